@@ -803,9 +803,15 @@ bool ImageSurfaces::veil_window(const std::vector<Rect>& rects, Color veil) {
   const quint32 colour = premultiplied(veil);
   QRegion area;
   for (const Rect& r : rects) area += on_device(r, window_.devicePixelRatio()).intersected(window_.rect());
+  // Asked for some rows ahead, as copy_rects does: a dimmed strip beside a
+  // panel is narrow, each of its rows in cache lines of its own.
+  constexpr int ahead = 8;
+  const qsizetype line = window_.bytesPerLine();
+  uchar* const bits = window_.bits();
   for (const QRect& part : area)
     for (int y = part.top(); y <= part.bottom(); ++y) {
-      quint32* row = reinterpret_cast<quint32*>(window_.scanLine(y)) + part.x();
+      quint32* row = reinterpret_cast<quint32*>(bits + y * line) + part.x();
+      if (y + ahead <= part.bottom()) __builtin_prefetch(reinterpret_cast<uchar*>(row) + ahead * line, 1);
       veil_row(row, row, nullptr, part.width(), colour);
     }
   return true;
@@ -860,12 +866,26 @@ QRect device_bounds(const std::vector<Rect>& rects, const QImage& window) {
 void copy_rects(const std::vector<Rect>& rects, const QImage& window, const QImage& from, QPoint from_origin, QImage& to,
                 QPoint to_origin) {
   const int bytes = window.depth() / 8;
+  // The rows of a narrow piece (a panel's edge) each lie in cache lines of
+  // their own, rarely in the caches: they are asked for some rows ahead, so
+  // that their reads wait together rather than one after another.
+  constexpr int ahead = 8;
+  const qsizetype from_line = from.bytesPerLine(), to_line = to.bytesPerLine();
+  const uchar* const from_bits = from.constBits();
+  uchar* const to_bits = to.bits();
   for (const Rect& r : rects) {
     const QRect area = on_device(r, window.devicePixelRatio()).intersected(window.rect());
+    if (area.isEmpty()) continue;
     const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      std::memcpy(to.scanLine(y - to_origin.y()) + qsizetype(area.x() - to_origin.x()) * bytes,
-                  from.constScanLine(y - from_origin.y()) + qsizetype(area.x() - from_origin.x()) * bytes, row);
+    const uchar* source = from_bits + (area.top() - from_origin.y()) * from_line + qsizetype(area.x() - from_origin.x()) * bytes;
+    uchar* target = to_bits + (area.top() - to_origin.y()) * to_line + qsizetype(area.x() - to_origin.x()) * bytes;
+    for (int y = area.top(); y <= area.bottom(); ++y, source += from_line, target += to_line) {
+      if (y + ahead <= area.bottom()) {
+        __builtin_prefetch(source + ahead * from_line);
+        __builtin_prefetch(target + ahead * to_line, 1);
+      }
+      std::memcpy(target, source, row);
+    }
   }
 }
 }  // namespace
