@@ -285,6 +285,49 @@ TEST(Damage, AMoveLeavesThePlainBackdropBesideShortLinesAsItIs) {
   step_with(Dialog{Dialog::Kind::none}, "the page closed");
 }
 
+// A new row under a still pointer lights the row moved under it and puts
+// out the one moved away: both are drawn again whole, so the move leaves
+// their lines out of its bands and copies none of their old pixels first.
+// The window still matches the frame drawn whole.
+TEST(Damage, AMoveCopiesNoLineOfTheRowsDrawnAgainOverIt) {
+  tk::testing::Harness h(lines_app());
+  ThreeWays drawn;
+  const Point pointer{150, 300};
+  h.move_to(pointer);
+  h.frame();
+  drawn.draw(h);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(::testing::Message() << "arrival " << i);
+    h.deliver(LinesMsg{Append{}});
+    h.frame();
+    const Damage& d = h.damage(h.main());
+    ASSERT_FALSE(d.full);
+    ASSERT_EQ(d.moves.size(), 1u);
+    const Damage::Move& m = d.moves[0];
+    ASSERT_TRUE(d.repaints(pointer)) << "the row now under the pointer is lit";
+    ASSERT_TRUE(m.area.contains(pointer));
+    EXPECT_TRUE(std::none_of(m.bands.begin(), m.bands.end(), [&](const Rect& b) { return b.contains(pointer); }))
+        << "the lit row's old pixels are not moved first";
+    std::size_t spanning = 0;
+    for (const Rect& r : d.rects) {
+      bool spans = false;
+      for (const Rect& b : m.bands) {
+        if (r.x > b.x || r.right() < b.right()) continue;
+        spans = true;
+        EXPECT_FALSE(std::max(b.y, r.y) < std::min(b.bottom(), r.bottom()))
+            << "band at " << b.y << "–" << b.bottom() << " moves lines drawn again at " << r.y << "–" << r.bottom();
+      }
+      spanning += spans;
+    }
+    EXPECT_GT(spanning, 0u) << "a row drawn again spans the moved lines";
+    for (std::size_t k = 1; k < m.bands.size(); ++k)
+      EXPECT_GE(m.bands[k].y, m.bands[k - 1].bottom()) << "top to bottom, none overlapping";
+    drawn.draw(h);
+    EXPECT_EQ(differing(drawn.kept, drawn.whole), 0);
+    EXPECT_EQ(differing(drawn.composed, drawn.whole), 0) << "composed";
+  }
+}
+
 // A bar that opens over the feed takes the top of its view; the rows keep
 // their pixels (the feed holds on to its newest end), the hovered one's bar
 // too, though their coordinates inside the feed moved: only the bar and the

@@ -529,6 +529,37 @@ struct Part {
   bool holds(std::size_t command) const { return command >= begin && command < end; }
 };
 
+// A move writes no line that is drawn again after it anyway: the lines of a
+// band that a rectangle drawn again spans across the band's whole width are
+// left out of the band (a row lit or put out under a still pointer as the
+// feed moves is drawn again whole, so its old pixels need not move first).
+// A move keeps its bands when none would be left (no bands would mean the
+// whole area). Only a move whose area no other move's meets is cut: moves
+// apply in order, and one may read what another wrote.
+void leave_out_redrawn(Damage& d) {
+  for (Damage::Move& m : d.moves) {
+    const bool alone = std::none_of(d.moves.begin(), d.moves.end(), [&](const Damage::Move& other) {
+      return &other != &m && other.area.intersects(m.area);
+    });
+    if (!alone || m.bands.empty()) continue;
+    std::vector<Rect> bands = m.bands, rest;
+    for (const Rect& r : d.rects) {
+      rest.clear();
+      for (const Rect& b : bands) {
+        const float top = std::max(b.y, r.y), bottom = std::min(b.bottom(), r.bottom());
+        if (r.x > b.x || r.right() < b.right() || bottom <= top) {
+          rest.push_back(b);
+          continue;
+        }
+        if (top > b.y) rest.push_back({b.x, b.y, b.width, top - b.y});
+        if (bottom < b.bottom()) rest.push_back({b.x, bottom, b.width, b.bottom() - bottom});
+      }
+      bands.swap(rest);
+    }
+    if (!bands.empty()) m.bands = std::move(bands);
+  }
+}
+
 Damage diff(const Part& b_part, const Part& a_part, Size window) {
   const DisplayList& before = b_part.list;
   const DisplayList& after = a_part.list;
@@ -701,6 +732,7 @@ Damage diff(const Part& b_part, const Part& a_part, Size window) {
 
   d.rects = merge(std::move(rects));
   if (d.repainted_area(window) > full_share * screen.width * screen.height) return Damage::everything();
+  leave_out_redrawn(d);
   return d;
 }
 

@@ -499,5 +499,64 @@ TEST(ChatRoot, FramesDrawnOverTheKeptPixelsMatchTheScreenDrawnWholeAtEveryScale)
   }
 }
 
+// Another person's message coming while the pointer rests on the feed
+// moves the feed up under it and lights the row now under it, in one
+// frame; drawn over the window's kept pixels, at every scale, the frame
+// matches the screen drawn whole.
+TEST(ChatRoot, AMessageArrivingUnderTheStillPointerMatchesTheScreenDrawnWholeAtEveryScale) {
+  for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << scale);
+    Sample sm = sample();
+    views::testing::add_conversation(sm);
+    sm.state.layer_animations.motion_allowed = false;
+    sm.state.entrance_queue.enabled = false;  // a new row takes its height at once
+    views::testing::Screen screen(std::move(sm.state), {1280, 800});
+    tk::testing::Harness& h = screen.h;
+    ChatState& s = screen.state();
+    tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    tk::render::ImageFrame frame;
+    const auto window = [&] {
+      QImage image(int(1280 * scale), int(800 * scale), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(scale);
+      return image;
+    };
+    QImage kept = window(), whole = window();
+    const tk::Color background = tk::Color::black();
+    h.frame();
+    renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
+    renderer.images().wait_for_decodes();
+    frame.present(renderer, kept, h.display_list(h.main()), tk::Damage::everything(), background);
+    const auto drawn_again = [&](const char* what) {
+      frame.present(renderer, kept, h.display_list(h.main()), h.damage(h.main()), background);
+      renderer.present(whole, h.display_list(h.main()), tk::Damage::everything(), background);
+      EXPECT_EQ(differing_pixels(kept, whole), 0) << what;
+    };
+    h.move_to({700, 480});
+    h.frame();
+    drawn_again("a row hovered");
+    // Rows are taller than one new row: the hover passes to the next row
+    // every other arrival or so.
+    int lit = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::optional<MessageId> hovered = s.hovered_message;
+      ASSERT_TRUE(hovered);
+      MessageTree& tree = s.messages[*s.open_conversation];
+      Message m = tree.rbegin()->second;
+      m.id = tree.rbegin()->first + 1;
+      m.author = chat::testing::user(3, "Bruno Lima");
+      m.content = "Chegou agora, com o ponteiro parado sobre o feed";
+      m.created_at.seconds += 30;
+      m.reactions.clear();
+      tree.emplace(m.id, std::move(m));
+      ++s.screen_revision;  // as the gateway's message does
+      screen.send(ChatMessage{MessageTag::idle_12, {}});
+      lit += s.hovered_message != hovered;
+      ASSERT_FALSE(h.damage(h.main()).moves.empty()) << "the feed's pixels move";
+      drawn_again("a message arriving under the still pointer");
+    }
+    EXPECT_GE(lit, 2) << "the rows moved under the pointer light";
+  }
+}
+
 }  // namespace
 }  // namespace tegul::chat::views
