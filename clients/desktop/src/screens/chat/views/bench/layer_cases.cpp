@@ -144,9 +144,10 @@ void run_servers() {
     int typed = 0;
     for (int round = 0; round < rounds_of_run(); ++round) {
       b.measure_repaint(repaint, frames_of("repaint"));
+      // Closed again by Escape, as the user closes them: the page's tree
+      // stays stowed, as it does in the program between two openings.
       b.measure(opening, show_settings, redraw, [&] {
-        s.server_settings.reset();
-        settled();
+        hide_settings();
         redraw();
       }, frames_of("open"));
       b.measure(sections, [&] { tab(std::uint8_t(++section % 9)); }, redraw, {}, frames_of("sections"));
