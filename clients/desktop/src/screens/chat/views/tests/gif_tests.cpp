@@ -9,6 +9,7 @@
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/views/feed/gif.hpp"
 #include "tk/widget/column.hpp"
+#include "tk/widget/lazy.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -181,6 +182,27 @@ TEST(GifView, PlaysByItselfInTheFeedWhileInViewAndRedrawsOnlyItself) {
   EXPECT_TRUE(animation_tick_needed(s));
   s.window_shown = false;
   EXPECT_FALSE(animation_tick_needed(s)) << "the window hidden";
+}
+
+// A tick that moves the GIF on to its next frame builds the GIF's row (and
+// its body, which shows the picture) alone: the screen around the feed is
+// kept and the feed's other rows keep their elements. A fresh build of the
+// screen draws what the kept one does at every frame.
+TEST(GifView, ANewFrameBuildsTheGifsRowAlone) {
+  Motion motion(true, false);
+  for (const bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "memo check" : "counting");
+    FeedGif f;
+    f.screen.h.check_memoised(checked);
+    f.tick(0ms);
+    for (const auto [at, frame] : {std::pair{150ms, 1u}, {250ms, 2u}, {320ms, 0u}}) {
+      tk::lazy_work() = {};
+      f.tick(at);
+      EXPECT_EQ(f.shown(), frame);
+      if (!checked) EXPECT_EQ(tk::lazy_work().built, 2u) << "the row and its body at " << at.count() << " ms";
+      EXPECT_TRUE(f.screen.h.memo_differences().empty());
+    }
+  }
 }
 
 TEST(GifView, WithoutAutoplayItPlaysUnderThePointer) {
