@@ -205,6 +205,23 @@ TEST(GifView, ANewFrameBuildsTheGifsRowAlone) {
   }
 }
 
+// A GIF that starts playing by itself while the screen stays as built (the
+// feed scrolled it among the newest in view, and nothing else shown
+// changed) moves on at the next tick as well.
+TEST(GifView, AGifThatStartsByItselfUnderAKeptScreenPlaysAtTheNextTick) {
+  Motion motion(true, false);
+  FeedGif f;
+  f.state().gifs.autoplay_keys.clear();
+  f.screen.send(message(MessageTag::idle_12, {}));  // built while it stands still
+  f.tick(0ms);
+  f.tick(150ms);
+  ASSERT_EQ(f.shown(), 0u);
+  f.plan();  // in view again: it plays, with no other change to build the screen
+  ASSERT_TRUE(gif_is_animating(f.state(), link));
+  f.tick(250ms);
+  EXPECT_EQ(f.shown(), 2u);
+}
+
 TEST(GifView, WithoutAutoplayItPlaysUnderThePointer) {
   Motion motion(true, false);
   FeedGif f;
