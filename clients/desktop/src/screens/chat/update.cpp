@@ -4,6 +4,8 @@
 #include <limits>
 #include <memory>
 
+#include "screens/chat/pickers/animation.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/pickers/attachments.hpp"
 #include "screens/chat/people/cards.hpp"
 #include "screens/chat/people/profile.hpp"
@@ -109,12 +111,20 @@ namespace {
 // The pointer moving onto another row of a list whose rows read the hover
 // from the state themselves: the feed's message rows (from their models) and
 // the channel list's entries (through the list's key, read again), while no
-// channel is dragged.
+// channel is dragged. The same for what the feed's rows alone show and the
+// feed names when touched: a message's menu opening or closing, and the
+// animation clock's tick while all it moves are the feed's GIFs.
 bool moves_hover_alone(const ChatState& s, const ChatMessage& m) {
   switch (m.tag) {
-    case MessageTag::hover_message: return true;
+    case MessageTag::hover_message:
+    case MessageTag::toggle_message_menu:
+    case MessageTag::close_message_menu: return true;
     case MessageTag::drag_over:
     case MessageTag::drag_leave: return !s.channel_drag;
+    case MessageTag::gif_picker: {
+      const auto* box = m.get<GifBox>();
+      return box && *box && (*box)->kind == GifMessage::Kind::tick && clock_moves_feed_alone(s);
+    }
     default: return false;
   }
 }

@@ -76,6 +76,13 @@ bool animation_tick_needed(const ChatState& s) {
   return false;
 }
 
+bool clock_moves_feed_alone(const ChatState& s) {
+  if (s.picker_open && s.picker_tab == picker_tab_gifs) return false;
+  return std::ranges::none_of(s.profile_art, [](const auto& entry) {
+    return std::ranges::any_of(entry.second.sets, [](const ArtFrames& f) { return f.frames.size() > 1; });
+  });
+}
+
 std::uint64_t animation_elapsed_ms(const GifPickerState& g) {
   if (!g.clock_start || !g.last_tick || *g.last_tick <= *g.clock_start) return 0;
   return static_cast<std::uint64_t>(

@@ -29,6 +29,11 @@ bool gif_is_animating(const ChatState& state, std::string_view key);
 // banner of someone shown. Nothing moves while the window is hidden.
 bool animation_tick_needed(const ChatState& state);
 
+// Whether what the clock's tick moves is all in the feed's rows: no GIF on
+// the picker's GIF tab or in its send confirmation, no animated photo or
+// banner of anyone (the card, the user menu, the settings).
+bool clock_moves_feed_alone(const ChatState& state);
+
 // Milliseconds on the clock: the last tick less the start, 0 before either.
 std::uint64_t animation_elapsed_ms(const GifPickerState& gifs);
 // The frame showing `elapsed_ms` into a looping animation of these delays;

@@ -6,6 +6,8 @@
 #include "fixture.hpp"
 #include "screens/chat/feed/typing.hpp"
 #include "screens/chat/looks/look.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
+#include "screens/chat/pickers/picker.hpp"
 #include "screens/chat/quiet.hpp"
 #include "screens/chat/update.hpp"
 #include "themes/pictures.hpp"
@@ -43,6 +45,13 @@ ChatMessage frame_tick() {
   tick->kind = LookMessage::Kind::frame_tick;
   tick->frame_time = t0 + 5s;
   return {MessageTag::look, LookBox(std::move(tick))};
+}
+
+ChatMessage gif_tick() {
+  auto tick = std::make_shared<GifMessage>();
+  tick->kind = GifMessage::Kind::tick;
+  tick->at = t0 + 40ms;
+  return {MessageTag::gif_picker, GifBox(std::move(tick))};
 }
 
 // Ticks and reports say they changed nothing only when nothing changed,
@@ -152,8 +161,26 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
          s.look.animation_clock.last = t0;
        },
        frame_tick(), false},
-      {"a message of another kind, even one that changes nothing", nothing, {MessageTag::close_message_menu, {}},
+      {"a message of another kind, even one that changes nothing", nothing, {MessageTag::close_notice, {}}, false},
+      // What the feed's rows alone show, read by them again.
+      {"a message's menu opening", [](ChatState& s) { s.messages[id(10)][2] = message(id(10), 2, user(2), "oi"); },
+       {MessageTag::toggle_message_menu, MessageId{2}}, false},
+      {"the menu closing", [](ChatState& s) { s.message_menu = MessageId{2}; }, {MessageTag::close_message_menu, {}},
        false},
+      {"the animation clock, with nothing but the feed to move", nothing, gif_tick(), false},
+      {"the animation clock under the picker's GIF tab",
+       [](ChatState& s) {
+         s.picker_open = true;
+         s.picker_tab = picker_tab_gifs;
+       },
+       gif_tick(), false},
+      {"the animation clock with an animated photo shown",
+       [](ChatState& s) {
+         ArtFrames frames{1, 1, {}, {40, 40}};
+         for (int f = 0; f < 2; ++f) frames.frames.push_back(themes::make_image_handle(1, 1, {9, 9, 9, 255}));
+         s.profile_art[{user(2).id, ArtSlot::avatar}] = {"/api/avatars/a.gif", true, {frames}, 0};
+       },
+       gif_tick(), false},
       // The wall clock.
       {"the tick later in the same minute", later(59), idle, true},
       {"the tick in the next minute, when days and hours turn", later(60), idle, false},
@@ -184,8 +211,10 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
     // a tick or a report of a list's place that changed nothing shown, leave
     // the screen's revision; everything else raises it.
     const MessageTag tag = c.message.tag;
-    const bool hover = tag == MessageTag::hover_message ||
-                       ((tag == MessageTag::drag_over || tag == MessageTag::drag_leave) && !s.channel_drag);
+    const bool hover = tag == MessageTag::hover_message || tag == MessageTag::toggle_message_menu ||
+                       tag == MessageTag::close_message_menu ||
+                       ((tag == MessageTag::drag_over || tag == MessageTag::drag_leave) && !s.channel_drag) ||
+                       (tag == MessageTag::gif_picker && !s.picker_open && s.profile_art.empty());
     EXPECT_EQ(s.screen_revision == revision, hover || out.screen_kept);
     EXPECT_TRUE(chat_update_outcome(s, {MessageTag::idle_12, {}}, t0).unchanged) << "once built again";
   }

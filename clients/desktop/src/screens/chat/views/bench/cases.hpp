@@ -16,6 +16,8 @@ void run_arrivals(int frames);
 void run_wheel(std::size_t count, int frames);
 // The pointer moving between two message rows alone, for a profiler.
 void run_hover(std::size_t count, int frames);
+// The newest message's menu opening alone (its closing unmeasured), for a profiler.
+void run_menu(std::size_t count, int frames);
 // Calls (call_cases.cpp).
 void run_calls(const char* renderer, QOpenGLContext* gl);
 // Layers, panels and the settings over small and large worlds (layer_cases.cpp).
@@ -28,7 +30,8 @@ void run_picker_tabs();
 void run_viewer();
 // The viewer's click and what follows it alone, `count` times, for a profiler.
 void run_viewer_clicks(int count);
-void run_gifs();
+// The GIFs' run; with `frames`, their ticks alone over that many frames, for a profiler.
+void run_gifs(int frames = 0);
 void run_profile_art();
 void run_background(const char* renderer, QOpenGLContext* gl);
 

@@ -47,6 +47,8 @@
 //              2,000 frames: for a profiler;
 //   hover[:N]  the hover case alone, at 1,000 messages (or N), over 2,000
 //              frames: for a profiler;
+//   menu[:N]   the menu case alone (each opening measured, its closing not),
+//              at 1,000 messages (or N), over 2,000 openings: for a profiler;
 //   layers     the delete confirmation and the profile card in a small and a
 //              large world (layer_cases.cpp);
 //   servers    the server settings and the quick switcher, both worlds;
@@ -62,6 +64,7 @@
 //   viewer:N   its click, the fitted picture's arrival and frames and the
 //              close alone, N times (the picture decoded once): for a profiler;
 //   gifs, art  three GIFs playing in the feed, animated profile art;
+//   gifs:N     the GIFs' ticks alone, N of them: for a profiler;
 //   rich       the chat screen, the calls and an animated background with
 //              the rich renderer.
 // What the views publish goes through the chat screen's own update, as in
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
   testing::prepare_text();
   // "screen:N" runs the chat screen with N messages alone.
   std::set<std::string> asked;
-  std::optional<std::size_t> only_count, wheel_count, hover_count;
+  std::optional<std::size_t> only_count, wheel_count, hover_count, menu_count;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
     if (name.rfind("scale=", 0) == 0) {
@@ -110,6 +113,10 @@ int main(int argc, char** argv) {
     }
     if (name.rfind("viewer:", 0) == 0) {
       bench::run_viewer_clicks(std::stoi(name.substr(7)));
+      return 0;
+    }
+    if (name.rfind("gifs:", 0) == 0) {
+      bench::run_gifs(std::stoi(name.substr(5)));
       return 0;
     }
     if (name.rfind("arrivals", 0) == 0) {
@@ -132,6 +139,9 @@ int main(int argc, char** argv) {
     } else if (name.rfind("hover", 0) == 0) {
       hover_count = name.size() > 6 ? std::stoul(name.substr(6)) : 1000;
       name = "hover";
+    } else if (name == "menu" || name.rfind("menu:", 0) == 0) {
+      menu_count = name.size() > 5 ? std::stoul(name.substr(5)) : 1000;
+      name = "menu";
     }
     asked.insert(name);
   }
@@ -145,6 +155,7 @@ int main(int argc, char** argv) {
   else if (runs("screen")) bench::run_screen("light", nullptr, {1000, 10000, 100000});
   if (asked.count("wheel")) bench::run_wheel(*wheel_count, 2000);
   if (asked.count("hover")) bench::run_hover(*hover_count, 2000);
+  if (asked.count("menu")) bench::run_menu(*menu_count, 2000);
   if (runs("layers")) bench::run_layers();
   if (runs("servers")) bench::run_servers();
   if (runs("members")) bench::run_members_panel();

@@ -286,8 +286,9 @@ void run_viewer() {
 }
 
 // Steps the media clock by one 40 ms tick per frame and prints those frames
-// beside a full repaint, with the most feed rows any tick built again.
-static double measure_media_ticks(Bench& b, std::size_t count, const char* name) {
+// beside a full repaint, with the most feed rows any tick built again; with
+// `solo` frames, in one round of that many.
+static double measure_media_ticks(Bench& b, std::size_t count, const char* name, int solo = 0) {
   tk::Instant at = b.clock.now();
   const auto tick = [&] {
     auto t = std::make_shared<chat::GifMessage>();
@@ -300,9 +301,9 @@ static double measure_media_ticks(Bench& b, std::size_t count, const char* name)
   b.redraw();
   Figures repaint, ticks;
   std::size_t rebuilt = 0;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < (solo > 0 ? 1 : rounds); ++round) {
     b.measure_repaint(repaint);
-    for (int i = 0; i < frames_per_round; ++i) {
+    for (int i = 0; i < (solo > 0 ? solo : frames_per_round); ++i) {
       auto rows = b.feed_rows();
       b.measure(ticks, tick, [&] { b.redraw(); }, {}, 1);
       rebuilt = std::max(rebuilt, b.rows_built_since(rows));
@@ -317,10 +318,13 @@ static double measure_media_ticks(Bench& b, std::size_t count, const char* name)
 // their badges, so in either graphics mode), light renderer: one 40 ms
 // animation tick that moves all three to their next frame, then a frame,
 // beside a full repaint of the same window in the same rounds, with the most
-// feed rows built again by one tick (goal: the three GIF rows only).
-void run_gifs() {
-  std::printf("GIFs in the feed, 1920x1080, light renderer, median of %d frames in %d rounds\n",
-              rounds * frames_per_round, rounds);
+// feed rows built again by one tick (goal: the three GIF rows only). With
+// `frames`, the ticks alone in one round of that many, for a profiler.
+void run_gifs(int frames) {
+  if (frames > 0) std::printf("GIFs in the feed, 1920x1080, light renderer, %d ticks alone\n", frames);
+  else
+    std::printf("GIFs in the feed, 1920x1080, light renderer, median of %d frames in %d rounds\n",
+                rounds * frames_per_round, rounds);
   constexpr std::size_t count = 1000;
   Bench b(count, nullptr);
   chat::ChatState& s = b.sample.state;
@@ -343,7 +347,11 @@ void run_gifs() {
     s.gifs.cache[link] = {chat::GifCacheEntry::Kind::loaded, std::move(frames)};
     s.gifs.started.insert(link);
   }
-  goal_at_most("3 gifs", measure_media_ticks(b, count, "3 gifs"), 0.21, " (held)");
+  // The bench changed the messages behind the update's back.
+  b.views_again();
+  b.redraw();
+  const double ratio = measure_media_ticks(b, count, "3 gifs", frames);
+  if (frames == 0) goal_at_most("3 gifs", ratio, 0.21, " (held)");
 }
 
 // An open profile card over the feed whose banner and photo animate: each

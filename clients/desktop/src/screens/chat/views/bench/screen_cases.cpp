@@ -286,4 +286,27 @@ void run_hover(std::size_t count, int frames) {
   print("hover", count, hover, reference);
 }
 
+void run_menu(std::size_t count, int frames) {
+  Bench b(count, nullptr);
+  b.redraw();
+  b.move_to({1100, 500});
+  b.redraw();
+  b.sample.state.layer_animations.motion_allowed = false;  // it opens at once
+  Figures repaint, menu;
+  b.measure_repaint(repaint);
+  // Each opening measured, the closing after it outside the measure, as in
+  // the screen's run.
+  const auto close = [&] {
+    b.send({MessageTag::close_message_menu, {}});
+    b.redraw();
+  };
+  for (int done = 0; done < frames; done += frames_per_round) {
+    b.measure(menu, [&] { b.send({MessageTag::toggle_message_menu, b.newest()}); }, [&] { b.redraw(); }, close);
+    close();
+  }
+  const double reference = median(repaint.total);
+  print("repaint", count, repaint, reference);
+  print("menu", count, menu, reference);
+}
+
 }  // namespace tegul::chat::views::bench

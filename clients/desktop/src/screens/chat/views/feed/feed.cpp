@@ -78,21 +78,32 @@ Element feed_view(const ChatState& s, const Id& conversation, std::int64_t today
   auto look = std::make_shared<const RowLook>(row_look(s));
   auto list = tk::virtual_list<ChatMessage>(
       count, [rows](std::size_t i) { return tk::ElementKey(feed_item_id((*rows)[i])); }, {});
+  // The rows whose model showed a GIF of several frames, playing or not (one
+  // may start by itself as the feed scrolls), as the list asked for them.
+  auto animated = std::make_shared<std::vector<MessageId>>();
+  const auto moves = [](const GifShown& g) { return g.frames && g.frames->frames.size() > 1; };
   // A row whose view model stayed the same keeps its element.
   list.models<FeedRowView>(
-      [rows, pending, look, &s, &messages, today](std::size_t i) {
-        return feed_row_view(s, *look, messages, *pending, (*rows)[i], today);
+      [rows, pending, look, animated, moves, &s, &messages, today](std::size_t i) {
+        FeedRowView view = feed_row_view(s, *look, messages, *pending, (*rows)[i], today);
+        if (view.model && view.model->message && std::ranges::any_of(view.model->gifs, moves) &&
+            std::ranges::find(*animated, view.model->message->id) == animated->end())
+          animated->push_back(view.model->message->id);
+        return view;
       },
       &feed_row_element);
   if (rows->kept) list.kept_rows(rows->kept->since, rows->kept->from, rows->kept->to, rows->kept->shift);
   // The screen around the feed is kept and touched when the pointer alone
-  // moved to another message: only the rows of the message hovered when the
-  // feed was built and of the one hovered now read anything new (the list
-  // asks again those it was told of at the touches before).
-  list.touched_rows([&s, hovered = s.hovered_message] {
+  // moved to another message, a message's menu alone opened or closed, or
+  // the animation clock alone moved on: only the rows of the messages
+  // hovered and with their menu open when the feed was built and now, and
+  // those showing an animated GIF, read anything new (the list asks again
+  // those it was told of at the touches before).
+  list.touched_rows([&s, hovered = s.hovered_message, menu = s.message_menu, animated] {
     std::vector<tk::ElementKey> keys;
-    for (const std::optional<MessageId>& m : {hovered, s.hovered_message})
+    for (const std::optional<MessageId>& m : {hovered, s.hovered_message, menu, s.message_menu})
       if (m) keys.push_back(feed_message_key(*m));
+    for (const MessageId m : *animated) keys.push_back(feed_message_key(m));
     return keys;
   });
   Element feed = list.id("feed")

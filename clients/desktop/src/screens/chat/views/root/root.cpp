@@ -11,6 +11,7 @@
 #include "screens/chat/indexes.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/navigation.hpp"
+#include "screens/chat/pickers/animation.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/call/call_view.hpp"
 #include "screens/chat/views/call/share_picker.hpp"
@@ -87,10 +88,14 @@ bool page_at_rest(const ChatState& s) {
   return false;
 }
 
+// What the rows of the kept screen read themselves: the hover, the message
+// whose menu is open and the animation clock the feed's GIFs play on.
 std::uint64_t hover_touch(const ChatState& s) {
   RowKey key;
   key.add(s.hovered_message.has_value()).add(s.hovered_message.value_or(MessageId{}));
   key.add(s.drop_hover.has_value()).add(s.drop_hover.value_or(Id{}));
+  key.add(s.message_menu.has_value()).add(s.message_menu.value_or(MessageId{}));
+  key.add(animation_elapsed_ms(s.gifs));
   return key.value();
 }
 

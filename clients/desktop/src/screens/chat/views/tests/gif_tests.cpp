@@ -9,6 +9,7 @@
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/views/feed/gif.hpp"
 #include "tk/widget/column.hpp"
+#include "tk/widget/lazy.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -181,6 +182,44 @@ TEST(GifView, PlaysByItselfInTheFeedWhileInViewAndRedrawsOnlyItself) {
   EXPECT_TRUE(animation_tick_needed(s));
   s.window_shown = false;
   EXPECT_FALSE(animation_tick_needed(s)) << "the window hidden";
+}
+
+// A tick that moves the GIF on to its next frame builds the GIF's row (and
+// its body, which shows the picture) alone: the screen around the feed is
+// kept and the feed's other rows keep their elements. A fresh build of the
+// screen draws what the kept one does at every frame.
+TEST(GifView, ANewFrameBuildsTheGifsRowAlone) {
+  Motion motion(true, false);
+  for (const bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "memo check" : "counting");
+    FeedGif f;
+    f.screen.h.check_memoised(checked);
+    f.tick(0ms);
+    for (const auto [at, frame] : {std::pair{150ms, 1u}, {250ms, 2u}, {320ms, 0u}}) {
+      tk::lazy_work() = {};
+      f.tick(at);
+      EXPECT_EQ(f.shown(), frame);
+      if (!checked) EXPECT_EQ(tk::lazy_work().built, 2u) << "the row and its body at " << at.count() << " ms";
+      EXPECT_TRUE(f.screen.h.memo_differences().empty());
+    }
+  }
+}
+
+// A GIF that starts playing by itself while the screen stays as built (the
+// feed scrolled it among the newest in view, and nothing else shown
+// changed) moves on at the next tick as well.
+TEST(GifView, AGifThatStartsByItselfUnderAKeptScreenPlaysAtTheNextTick) {
+  Motion motion(true, false);
+  FeedGif f;
+  f.state().gifs.autoplay_keys.clear();
+  f.screen.send(message(MessageTag::idle_12, {}));  // built while it stands still
+  f.tick(0ms);
+  f.tick(150ms);
+  ASSERT_EQ(f.shown(), 0u);
+  f.plan();  // in view again: it plays, with no other change to build the screen
+  ASSERT_TRUE(gif_is_animating(f.state(), link));
+  f.tick(250ms);
+  EXPECT_EQ(f.shown(), 2u);
 }
 
 TEST(GifView, WithoutAutoplayItPlaysUnderThePointer) {

@@ -9,6 +9,7 @@
 #include "net/records/guild.hpp"
 #include "screens/chat/views/conversation/pane.hpp"
 #include "screens/chat/views/feed/row_model.hpp"
+#include "tk/widget/lazy.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -249,6 +250,30 @@ TEST(MessageMenu, OpensOnARightClickAndActs) {
   EXPECT_FALSE(screen.h.find_id("message-menu"));
 }
 
+// Opening a message's menu and closing it build the row it lights alone:
+// the screen around the feed is kept, the feed's other rows keep their
+// elements and the row's body is the one it had. A fresh build of the
+// screen draws what the kept one does, open and closed.
+TEST(MessageMenu, OpeningAndClosingBuildTheRowAlone) {
+  for (const bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "memo check" : "counting");
+    Sample sm = short_conversation();
+    sm.state.layer_animations.motion_allowed = false;  // the menu stands open at once
+    Screen screen(sm.state);
+    screen.h.check_memoised(checked);
+    ChatState& s = screen.state();
+    screen.send(message(MessageTag::idle_12));  // the clock shown as it is
+    for (const bool open : {true, false}) {
+      tk::lazy_work() = {};
+      screen.send(message(open ? MessageTag::toggle_message_menu : MessageTag::close_message_menu, bruno_message));
+      EXPECT_EQ(s.message_menu.has_value(), open);
+      EXPECT_EQ(screen.h.find_id("message-menu").has_value(), open);
+      if (!checked) EXPECT_EQ(tk::lazy_work().built, 1u) << (open ? "opened: " : "closed: ") << "the lit row alone";
+      EXPECT_TRUE(screen.h.memo_differences().empty());
+    }
+  }
+}
+
 // The menu closes by Escape under a pointer that stayed over it: the row
 // the pointer now lies over is lit, as if the pointer had moved there, and
 // the row the menu was opened from is not.
@@ -387,7 +412,12 @@ TEST(MessageMenu, EditCopyAndPinReachTheirActions) {
   ASSERT_EQ(actions.size(), 1u);
   ASSERT_EQ(actions[0].tag, ActionTag::pin);
   EXPECT_EQ(actions[0].as<PinPayload>(), (PinPayload{conversation, bruno_message, true}));
-  s.messages[conversation].at(bruno_message).pinned = true;  // as the service's event tells
+  // As the service's event tells: the store raises the message's revision,
+  // and the event builds the screen again.
+  Message& pinned = *s.messages[conversation].edit(bruno_message);
+  pinned.pinned = true;
+  ++pinned.revision;
+  screen.send(message(MessageTag::idle_12));
   actions = choose(screen, bruno_message, "Desafixar");
   ASSERT_EQ(actions.size(), 1u);
   ASSERT_EQ(actions[0].tag, ActionTag::pin);
