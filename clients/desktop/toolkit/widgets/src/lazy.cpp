@@ -157,6 +157,7 @@ void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const Inherite
     // Kept for the frames after, when nothing waits around it.
     if (kept.flushes && frame->defers_here()) return draw(p);
   }
+  ++lazy_work().appended;
   frame->append(*kept.list, 0, kept.later);
   if (kept.later < kept.list->commands().size())
     frame->defer([frame, list = kept.list, later = kept.later] { frame->append(*list, later, list->commands().size()); });

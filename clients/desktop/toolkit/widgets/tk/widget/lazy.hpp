@@ -60,11 +60,11 @@ using MemoCheck = std::function<void(const std::string& difference)>;
 MemoCheck set_memo_check(MemoCheck check);
 
 // How many lazy elements were built and laid out (rather than kept) since
-// the counts were last reset, and how many a new view handed over to be
-// compared with the kept ones: what an interaction cost, for tests and
-// benches.
+// the counts were last reset, how many a new view handed over to be
+// compared with the kept ones, and how many were drawn by appending what
+// they drew before: what an interaction cost, for tests and benches.
 struct LazyWork {
-  std::size_t built = 0, laid_out = 0, diffed = 0;
+  std::size_t built = 0, laid_out = 0, diffed = 0, appended = 0;
 };
 LazyWork& lazy_work();
 

@@ -162,12 +162,21 @@ Element channels_head(const ChannelRowModel& m) {
 // A row with the pane's padding around it: the head below the pane's top,
 // section_spacing above the tree; the channels channel_spacing apart, and the
 // last one (or the head of an empty tree) above the pane's bottom.
+// Kept by its model, so that a row still in view as the list scrolls is not
+// drawn again but appended as it was recorded.
 Element channel_row(const ChannelRowModel& m) {
-  const float below = m.head ? section_spacing : 0;
-  const float end = m.last ? pane_bottom : m.head ? 0 : channel_spacing;
-  return tk::container(m.head ? channels_head(m) : channel_entry(m))
-      .width(Length::fill())
-      .padding({m.head ? pane_top : 0, pane_side, below + end, pane_side});
+  RowKey key;
+  key.add(m.head).add(m.tip).add(m.create_channel).add(m.create_category).add(m.id).add(m.name);
+  key.add(std::uint8_t(m.type)).add(m.in_category).add(m.last);
+  return tk::lazy<ChatMessage>(key.value(),
+                               [m] {
+                                 const float below = m.head ? section_spacing : 0;
+                                 const float end = m.last ? pane_bottom : m.head ? 0 : channel_spacing;
+                                 return tk::container(m.head ? channels_head(m) : channel_entry(m))
+                                     .width(Length::fill())
+                                     .padding({m.head ? pane_top : 0, pane_side, below + end, pane_side});
+                               })
+      .width(Length::fill());
 }
 
 }  // namespace

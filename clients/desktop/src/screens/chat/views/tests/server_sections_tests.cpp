@@ -14,7 +14,9 @@
 #include "screens/chat/labels.hpp"
 #include "screens/chat/people/home_list.hpp"
 #include "screens/chat/views/root/root.hpp"
+#include "screens/chat/views/servers/sections.hpp"
 #include "tk/operation.hpp"
+#include "tk/widget/lazy.hpp"
 #include "tk/widget/virtual_list.hpp"
 #include "views_fixture.hpp"
 
@@ -466,6 +468,36 @@ TEST(ServerChannelsSection, HundredsOfChannelsBuildOnlyTheRowsInViewDownToTheLas
   EXPECT_NEAR(list->y + list->height - (last->y + last->height + 6), 20, 0.5f);
   EXPECT_TRUE(screen.h.memo_differences().empty());
   EXPECT_TRUE(views::testing::save_png(screen.h, "server_settings_channels_end"));
+}
+
+// As the list scrolls, the channel rows still in view are appended as they
+// were recorded, not drawn again widget by widget: only those that come
+// into view, the one under the pointer and those the list's edges cut are.
+TEST(ServerChannelsSection, ScrollingAppendsTheRowsStillInViewAsRecorded) {
+  Sample sm = with_many_channels();
+  sm.state.selected_server = id(40);
+  ServerSettings ss;
+  ss.server_id = id(40);
+  ss.section = 2;
+  tk::testing::Harness h = views::testing::harness([&] { return server_channels_section(sm.state, ss); }, {900, 700});
+  const tk::Point over{450, 350};
+  // The rows whose edit button lies in the window.
+  const auto shown = [&] {
+    std::size_t n = 0;
+    for (std::uint32_t k = 1; k < 500; ++k)
+      if (const auto b = h.find_id("channel-edit-canal-" + std::to_string(k)); k % 50 && b && b->y >= 0 && b->bottom() <= 700) ++n;
+    return n;
+  };
+  // Each row's drawing is kept once it came out the same two frames in a row.
+  for (int turn = 0; turn < 3; ++turn) h.scroll(over, {tk::ScrollDelta::Unit::Pixels, 0, -60});
+  for (float dy : {-60.f, 60.f, -120.f}) {
+    SCOPED_TRACE(dy);
+    tk::lazy_work() = {};
+    h.scroll(over, {tk::ScrollDelta::Unit::Pixels, 0, dy});
+    ASSERT_GE(shown(), 10u);
+    EXPECT_GE(tk::lazy_work().appended + 6, shown()) << "of the channel rows in view";
+  }
+  EXPECT_TRUE(h.memo_differences().empty());
 }
 
 TEST(ServerChannelsSection, ListsTheTreeWithItsButtonsAndOpensTheChannelEditor) {
