@@ -93,6 +93,43 @@ TEST(Composition, AWindowDimmedAtAnyPlaceInMemoryMatchesThePainter) {
   }
 }
 
+// At a fractional scale the window is dimmed partly from the picture (where
+// it was drawn again under the layer) and partly in place, in strips that
+// meet between device pixels: each device pixel is dimmed once, as the
+// painter laying the backdrop over the whole window does, with no line
+// dimmed twice or left bright where two strips meet.
+TEST(Composition, StripsDimmedFromThePictureAndInPlaceAtAFractionalScaleDimEachPixelOnce) {
+  tk::testing::ensure_application();
+  constexpr int size = 30;
+  const Color veil{0.02f, 0.02f, 0.03f, 0.6f};
+  for (const qreal ratio : {1.25, 1.5, 1.75}) {
+    for (const bool across : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "scale " << ratio << (across ? ", strips across" : ", strips down"));
+      const int device = int(size * ratio);
+      QImage window(device, device, QImage::Format_ARGB32_Premultiplied);
+      window.setDevicePixelRatio(ratio);
+      for (int y = 0; y < device; ++y)
+        for (int x = 0; x < device; ++x) window.setPixel(x, y, qRgba(uint(x * 7) % 256, uint(y * 5) % 256, 200, 255));
+      QImage picture = window.copy(), painted = window.copy();
+      {
+        QPainter p(&painted);
+        p.fillRect(QRectF(0, 0, size, size), render::to_qcolor(veil));
+      }
+      // Strips three window pixels wide: their edges fall on, a quarter
+      // and a half past device pixels.
+      std::vector<Rect> from_picture, in_place;
+      for (int at = 0; at < size; at += 3) {
+        const Rect strip = across ? Rect{0, float(at), size, 3} : Rect{float(at), 0, 3, size};
+        (at / 3 % 2 ? in_place : from_picture).push_back(strip);
+      }
+      render::ImageSurfaces surfaces(window, picture);
+      ASSERT_TRUE(surfaces.veil_into_window(from_picture, veil));
+      ASSERT_TRUE(surfaces.veil_window(in_place, veil));
+      EXPECT_EQ(differing(window, painted, window.rect()), 0);
+    }
+  }
+}
+
 // A layer drawn over rectangles that overlap, as the picture under a layer
 // is composed where several changes met: a see-through box and a rounded
 // card that reach across them are drawn over each pixel once, as the whole

@@ -67,10 +67,14 @@ std::uint64_t layer_key(const DisplayList& list, std::size_t split, const std::v
   return h.h == 0 ? 1 : h.h;
 }
 
-// A rectangle of window pixels in device pixels.
+// A rectangle of window pixels in device pixels. Each edge is rounded on
+// its own, not the size: at a fractional scale two rectangles that meet
+// (a part of the window veiled from the picture and the rest veiled in
+// place) then meet on the device too, with no line of pixels in both or
+// in neither.
 QRect on_device(const Rect& r, qreal ratio) {
-  return QRect(int(std::lround(r.x * ratio)), int(std::lround(r.y * ratio)), int(std::lround(r.width * ratio)),
-               int(std::lround(r.height * ratio)));
+  const int left = int(std::lround(r.x * ratio)), top = int(std::lround(r.y * ratio));
+  return QRect(left, top, int(std::lround(r.right() * ratio)) - left, int(std::lround(r.bottom() * ratio)) - top);
 }
 
 // What the raster painter does for a box of one see-through colour over a

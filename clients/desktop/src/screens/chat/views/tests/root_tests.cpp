@@ -437,9 +437,11 @@ TEST(ChatRoot, ScrollingTheFeedMovesItsPixelsAndMatchesTheScreenDrawnWhole) {
 }
 
 // On a screen of a fractional or double scale, each frame drawn over the
-// window's kept pixels (rows hovered, the feed scrolled, a popup and the
-// delete confirmation opened over it and closed) matches the screen drawn
-// whole at that scale.
+// window's kept pixels (rows hovered, messages arriving, the feed
+// scrolled, a popup and the delete confirmation opened over it and closed)
+// matches the screen drawn whole at that scale. After the arrivals the part
+// of the feed drawn again under the confirmation's backdrop has an edge
+// between device pixels, where it meets the part dimmed in place.
 TEST(ChatRoot, FramesDrawnOverTheKeptPixelsMatchTheScreenDrawnWholeAtEveryScale) {
   for (const qreal scale : {1.25, 1.5, 1.75, 2.0}) {
     SCOPED_TRACE(::testing::Message() << "scale " << scale);
@@ -474,6 +476,18 @@ TEST(ChatRoot, FramesDrawnOverTheKeptPixelsMatchTheScreenDrawnWholeAtEveryScale)
     for (const float y : {300.f, 345.f, 420.f, 480.f}) {
       h.move_to({700, y});
       settle("a row hovered");
+    }
+    for (int i = 0; i < 2; ++i) {
+      MessageTree& tree = sm.state.messages[*sm.state.open_conversation];
+      Message m = tree.rbegin()->second;
+      m.id = tree.rbegin()->first + 1;
+      m.author = chat::testing::user(3, "Bruno Lima");
+      m.content = "Chegou agora, com o ponteiro parado sobre o feed";
+      m.created_at.seconds += 30;
+      m.reactions.clear();
+      tree.emplace(m.id, std::move(m));
+      ++sm.state.screen_revision;  // as the gateway's message does
+      settle("a message arriving");
     }
     for (const float dy : {120.f, -60.f, 37.f}) {
       h.scroll({700, 420}, {tk::ScrollDelta::Unit::Pixels, 0, dy});
