@@ -1730,6 +1730,32 @@ Image photograph(std::uint32_t w, std::uint32_t h) {
   return Image::from_rgba(w, h, std::move(px));
 }
 
+// An 800×600 window of an application whose messages are what it shows,
+// on a painting backend and a clock of its own.
+template <class Shown>
+struct ShownWindow {
+  explicit ShownWindow(Application<Shown, Shown>& app) : runtime(app.erase(), backend, clock) {
+    runtime.start();
+    runtime.expose(WindowId{1});
+  }
+  // A frame later, the message handled and the window drawn.
+  void frame(Shown m) {
+    clock.advance(std::chrono::milliseconds(16));
+    runtime.deliver(std::any(m));
+    runtime.redraw(WindowId{1});
+  }
+  // The window's last frame drawn whole by a renderer of its own.
+  QImage whole() {
+    render::Renderer fresh([](std::function<void()> f) { f(); }, [] {});
+    QImage out(800, 600, QImage::Format_ARGB32_Premultiplied);
+    fresh.present(out, runtime.window(WindowId{1})->list, Damage::everything(), runtime.window(WindowId{1})->appearance.background);
+    return out;
+  }
+  Painting backend;
+  tk::testing::ManualClock clock;
+  detail::Runtime runtime;
+};
+
 }  // namespace
 
 // A photograph whose copy at the size shown is made aside: the frame that
@@ -1758,66 +1784,51 @@ TEST(Render, AFrameWaitsForThePicturesMadeAsideAndThenShowsThem) {
     if (s.aside) picture.made_aside();
     return container<Shown>(picture.into<Shown>()).width(Length::fill()).height(Length::fill()).center();
   };
-  Painting backend;
-  tk::testing::ManualClock clock;
-  detail::Runtime runtime(app.erase(), backend, clock);
-  runtime.start();
-  runtime.expose(WindowId{1});
-  auto frame = [&](Shown m) {
-    clock.advance(std::chrono::milliseconds(16));
-    runtime.deliver(std::any(m));
-    runtime.redraw(WindowId{1});
-  };
-  auto whole = [&] {
-    render::Renderer fresh([](std::function<void()> f) { f(); }, [] {});
-    QImage out(800, 600, QImage::Format_ARGB32_Premultiplied);
-    fresh.present(out, runtime.window(WindowId{1})->list, Damage::everything(), runtime.window(WindowId{1})->appearance.background);
-    return out;
-  };
-  ASSERT_EQ(backend.presents, 1);
-  const QImage loading = backend.target.copy();
+  ShownWindow<Shown> w(app);
+  ASSERT_EQ(w.backend.presents, 1);
+  const QImage loading = w.backend.target.copy();
 
-  frame(Shown{1});
-  EXPECT_EQ(backend.presents, 1) << "held back";
-  EXPECT_EQ(backend.painter.images().made_aside(), 1u);
-  EXPECT_EQ(differing(backend.target, loading), 0) << "still loading";
-  runtime.redraw(WindowId{1});
-  EXPECT_EQ(backend.painter.images().made_aside(), 1u) << "started once";
-  backend.painter.images().wait_for_decodes();
-  EXPECT_FALSE(backend.made) << "told on the thread that runs the posted work";
-  backend.run_posted();
-  ASSERT_TRUE(backend.made);
-  runtime.pictures_made();
-  runtime.redraw(WindowId{1});
-  EXPECT_EQ(backend.presents, 2);
-  EXPECT_EQ(qRed(backend.target.pixel(320, 300)), 255) << "the picture's left half";
-  EXPECT_EQ(differing(backend.target, whole()), 0);
+  w.frame(Shown{1});
+  EXPECT_EQ(w.backend.presents, 1) << "held back";
+  EXPECT_EQ(w.backend.painter.images().made_aside(), 1u);
+  EXPECT_EQ(differing(w.backend.target, loading), 0) << "still loading";
+  w.runtime.redraw(WindowId{1});
+  EXPECT_EQ(w.backend.painter.images().made_aside(), 1u) << "started once";
+  w.backend.painter.images().wait_for_decodes();
+  EXPECT_FALSE(w.backend.made) << "told on the thread that runs the posted work";
+  w.backend.run_posted();
+  ASSERT_TRUE(w.backend.made);
+  w.runtime.pictures_made();
+  w.runtime.redraw(WindowId{1});
+  EXPECT_EQ(w.backend.presents, 2);
+  EXPECT_EQ(qRed(w.backend.target.pixel(320, 300)), 255) << "the picture's left half";
+  EXPECT_EQ(differing(w.backend.target, w.whole()), 0);
 
   // Another size, its copy not handed back for longer than a frame waits:
   // drawn with the copy made at once.
-  frame(Shown{2});
-  EXPECT_EQ(backend.presents, 2);
-  for (int i = 0; i < 8 && backend.presents == 2; ++i) {
-    clock.advance(std::chrono::milliseconds(16));
-    runtime.refresh(WindowId{1});
+  w.frame(Shown{2});
+  EXPECT_EQ(w.backend.presents, 2);
+  for (int i = 0; i < 8 && w.backend.presents == 2; ++i) {
+    w.clock.advance(std::chrono::milliseconds(16));
+    w.runtime.refresh(WindowId{1});
   }
-  EXPECT_EQ(backend.presents, 3);
-  EXPECT_EQ(differing(backend.target, whole()), 0);
-  backend.painter.images().wait_for_decodes();
-  backend.run_posted();  // the late copy changes nothing
+  EXPECT_EQ(w.backend.presents, 3);
+  EXPECT_EQ(differing(w.backend.target, w.whole()), 0);
+  w.backend.painter.images().wait_for_decodes();
+  w.backend.run_posted();  // the late copy changes nothing
 
   // Not marked: drawn at once, with no copy made aside.
-  frame(Shown{3, false});
-  EXPECT_EQ(backend.presents, 4);
-  EXPECT_EQ(backend.painter.images().made_aside(), 2u);
-  EXPECT_EQ(differing(backend.target, whole()), 0);
+  w.frame(Shown{3, false});
+  EXPECT_EQ(w.backend.presents, 4);
+  EXPECT_EQ(w.backend.painter.images().made_aside(), 2u);
+  EXPECT_EQ(differing(w.backend.target, w.whole()), 0);
   // A window drawn whole waits for nothing.
-  frame(Shown{0});
-  runtime.deliver(std::any(Shown{4}));
-  runtime.expose(WindowId{1});
-  EXPECT_EQ(backend.presents, 6);
-  EXPECT_EQ(backend.painter.images().made_aside(), 2u);
-  EXPECT_EQ(differing(backend.target, whole()), 0);
+  w.frame(Shown{0});
+  w.runtime.deliver(std::any(Shown{4}));
+  w.runtime.expose(WindowId{1});
+  EXPECT_EQ(w.backend.presents, 6);
+  EXPECT_EQ(w.backend.painter.images().made_aside(), 2u);
+  EXPECT_EQ(differing(w.backend.target, w.whole()), 0);
 }
 
 // A frame held for its pictures is shown as it was recorded once they are
@@ -1853,58 +1864,43 @@ TEST(Render, AFrameHeldForItsPicturesIsShownAsRecordedUnlessSomethingElseChanged
     picture.made_aside();
     return column<Shown>({std::move(counted), picture.into<Shown>()}).into();
   };
-  Painting backend;
-  tk::testing::ManualClock clock;
-  detail::Runtime runtime(app.erase(), backend, clock);
-  runtime.start();
-  runtime.expose(WindowId{1});
-  auto frame = [&](Shown m) {
-    clock.advance(std::chrono::milliseconds(16));
-    runtime.deliver(std::any(m));
-    runtime.redraw(WindowId{1});
-  };
-  auto whole = [&] {
-    render::Renderer fresh([](std::function<void()> f) { f(); }, [] {});
-    QImage out(800, 600, QImage::Format_ARGB32_Premultiplied);
-    fresh.present(out, runtime.window(WindowId{1})->list, Damage::everything(), runtime.window(WindowId{1})->appearance.background);
-    return out;
-  };
+  ShownWindow<Shown> w(app);
   const auto made = [&] {
-    backend.painter.images().wait_for_decodes();
-    backend.run_posted();
-    runtime.pictures_made();
-    clock.advance(std::chrono::milliseconds(16));
-    runtime.redraw(WindowId{1});
+    w.backend.painter.images().wait_for_decodes();
+    w.backend.run_posted();
+    w.runtime.pictures_made();
+    w.clock.advance(std::chrono::milliseconds(16));
+    w.runtime.redraw(WindowId{1});
   };
-  ASSERT_EQ(backend.presents, 1);
+  ASSERT_EQ(w.backend.presents, 1);
 
-  frame(Shown{1});
-  ASSERT_EQ(backend.presents, 1) << "held back";
+  w.frame(Shown{1});
+  ASSERT_EQ(w.backend.presents, 1) << "held back";
   const int recorded = *records;
   made();
-  EXPECT_EQ(backend.presents, 2);
+  EXPECT_EQ(w.backend.presents, 2);
   EXPECT_EQ(*records, recorded) << "shown as it was recorded";
-  EXPECT_EQ(qRed(backend.target.pixel(90, 175)), 255) << "the picture's left half";
-  EXPECT_EQ(qGreen(backend.target.pixel(20, 20)), 255) << "the mark";
-  EXPECT_EQ(differing(backend.target, whole()), 0);
+  EXPECT_EQ(qRed(w.backend.target.pixel(90, 175)), 255) << "the picture's left half";
+  EXPECT_EQ(qGreen(w.backend.target.pixel(20, 20)), 255) << "the mark";
+  EXPECT_EQ(differing(w.backend.target, w.whole()), 0);
 
   // Held, then the mark turns blue before the picture is made: the frame
   // shown is recorded anew with it.
-  frame(Shown{2});
-  ASSERT_EQ(backend.presents, 2) << "held back";
-  runtime.deliver(std::any(Shown{2, true}));
+  w.frame(Shown{2});
+  ASSERT_EQ(w.backend.presents, 2) << "held back";
+  w.runtime.deliver(std::any(Shown{2, true}));
   made();
-  EXPECT_EQ(backend.presents, 3);
-  EXPECT_EQ(qBlue(backend.target.pixel(20, 20)), 255) << "the mark as it is now";
-  EXPECT_EQ(differing(backend.target, whole()), 0);
+  EXPECT_EQ(w.backend.presents, 3);
+  EXPECT_EQ(qBlue(w.backend.target.pixel(20, 20)), 255) << "the mark as it is now";
+  EXPECT_EQ(differing(w.backend.target, w.whole()), 0);
 
   // Held, then the pointer moves over the window: recorded anew too.
-  frame(Shown{3});
-  ASSERT_EQ(backend.presents, 3) << "held back";
+  w.frame(Shown{3});
+  ASSERT_EQ(w.backend.presents, 3) << "held back";
   const int before_move = *records;
-  runtime.dispatch(WindowId{1}, MouseEvent{CursorMoved{{600, 500}}});
+  w.runtime.dispatch(WindowId{1}, MouseEvent{CursorMoved{{600, 500}}});
   made();
-  EXPECT_EQ(backend.presents, 4);
+  EXPECT_EQ(w.backend.presents, 4);
   EXPECT_GT(*records, before_move);
-  EXPECT_EQ(differing(backend.target, whole()), 0);
+  EXPECT_EQ(differing(w.backend.target, w.whole()), 0);
 }

@@ -436,6 +436,49 @@ TEST(ChatRoot, ScrollingTheFeedMovesItsPixelsAndMatchesTheScreenDrawnWhole) {
   EXPECT_GE(moved, 5) << "the feed's pixels move instead of being drawn again";
 }
 
+// The window at a device scale, drawn whole once and then drawn again part
+// by part over its kept pixels, each time beside the same frame drawn whole.
+struct ScaledWindow {
+  explicit ScaledWindow(qreal scale) : kept(image(scale)), whole(image(scale)) {}
+  static QImage image(qreal scale) {
+    QImage image(int(1280 * scale), int(800 * scale), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    return image;
+  }
+  // Drawn whole twice: the pictures decoded on the first draw show from the
+  // second.
+  void first(const tk::DisplayList& list) {
+    renderer.present(kept, list, tk::Damage::everything(), background);
+    renderer.images().wait_for_decodes();
+    frame.present(renderer, kept, list, tk::Damage::everything(), background);
+  }
+  // The pixels where the frame drawn over the kept ones differs from it
+  // drawn whole.
+  int drawn_again(const tk::DisplayList& list, const tk::Damage& damage) {
+    frame.present(renderer, kept, list, damage, background);
+    renderer.present(whole, list, tk::Damage::everything(), background);
+    return differing_pixels(kept, whole);
+  }
+  tk::render::Renderer renderer{[](std::function<void()> f) { f(); }, [] {}};
+  tk::render::ImageFrame frame;
+  QImage kept, whole;
+  const tk::Color background = tk::Color::black();
+};
+
+// Another person's message stored in the open conversation, as the
+// gateway's message does.
+void another_arrives(ChatState& s) {
+  MessageTree& tree = s.messages[*s.open_conversation];
+  Message m = tree.rbegin()->second;
+  m.id = tree.rbegin()->first + 1;
+  m.author = chat::testing::user(3, "Bruno Lima");
+  m.content = "Chegou agora, com o ponteiro parado sobre o feed";
+  m.created_at.seconds += 30;
+  m.reactions.clear();
+  tree.emplace(m.id, std::move(m));
+  ++s.screen_revision;
+}
+
 // On a screen of a fractional or double scale, each frame drawn over the
 // window's kept pixels (rows hovered, messages arriving, the feed
 // scrolled, a popup and the delete confirmation opened over it and closed)
@@ -449,19 +492,9 @@ TEST(ChatRoot, FramesDrawnOverTheKeptPixelsMatchTheScreenDrawnWholeAtEveryScale)
     views::testing::add_conversation(sm);
     sm.state.layer_animations.motion_allowed = false;
     auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
-    tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
-    tk::render::ImageFrame frame;
-    const auto window = [&] {
-      QImage image(int(1280 * scale), int(800 * scale), QImage::Format_ARGB32_Premultiplied);
-      image.setDevicePixelRatio(scale);
-      return image;
-    };
-    QImage kept = window(), whole = window();
-    const tk::Color background = tk::Color::black();
+    ScaledWindow window(scale);
     h.frame();
-    renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
-    renderer.images().wait_for_decodes();
-    frame.present(renderer, kept, h.display_list(h.main()), tk::Damage::everything(), background);
+    window.first(h.display_list(h.main()));
     std::uint64_t shown = h.display_list(h.main()).fingerprint();
     const auto settle = [&](const char* what) {
       for (ChatMessage& m : h.take<ChatMessage>()) chat_update(sm.state, std::move(m));
@@ -469,24 +502,14 @@ TEST(ChatRoot, FramesDrawnOverTheKeptPixelsMatchTheScreenDrawnWholeAtEveryScale)
       h.frame();
       if (h.display_list(h.main()).fingerprint() == shown) return;
       shown = h.display_list(h.main()).fingerprint();
-      frame.present(renderer, kept, h.display_list(h.main()), h.damage(h.main()), background);
-      renderer.present(whole, h.display_list(h.main()), tk::Damage::everything(), background);
-      EXPECT_EQ(differing_pixels(kept, whole), 0) << what;
+      EXPECT_EQ(window.drawn_again(h.display_list(h.main()), h.damage(h.main())), 0) << what;
     };
     for (const float y : {300.f, 345.f, 420.f, 480.f}) {
       h.move_to({700, y});
       settle("a row hovered");
     }
     for (int i = 0; i < 2; ++i) {
-      MessageTree& tree = sm.state.messages[*sm.state.open_conversation];
-      Message m = tree.rbegin()->second;
-      m.id = tree.rbegin()->first + 1;
-      m.author = chat::testing::user(3, "Bruno Lima");
-      m.content = "Chegou agora, com o ponteiro parado sobre o feed";
-      m.created_at.seconds += 30;
-      m.reactions.clear();
-      tree.emplace(m.id, std::move(m));
-      ++sm.state.screen_revision;  // as the gateway's message does
+      another_arrives(sm.state);
       settle("a message arriving");
     }
     for (const float dy : {120.f, -60.f, 37.f}) {
@@ -527,23 +550,11 @@ TEST(ChatRoot, AMessageArrivingUnderTheStillPointerMatchesTheScreenDrawnWholeAtE
     views::testing::Screen screen(std::move(sm.state), {1280, 800});
     tk::testing::Harness& h = screen.h;
     ChatState& s = screen.state();
-    tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
-    tk::render::ImageFrame frame;
-    const auto window = [&] {
-      QImage image(int(1280 * scale), int(800 * scale), QImage::Format_ARGB32_Premultiplied);
-      image.setDevicePixelRatio(scale);
-      return image;
-    };
-    QImage kept = window(), whole = window();
-    const tk::Color background = tk::Color::black();
+    ScaledWindow window(scale);
     h.frame();
-    renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
-    renderer.images().wait_for_decodes();
-    frame.present(renderer, kept, h.display_list(h.main()), tk::Damage::everything(), background);
+    window.first(h.display_list(h.main()));
     const auto drawn_again = [&](const char* what) {
-      frame.present(renderer, kept, h.display_list(h.main()), h.damage(h.main()), background);
-      renderer.present(whole, h.display_list(h.main()), tk::Damage::everything(), background);
-      EXPECT_EQ(differing_pixels(kept, whole), 0) << what;
+      EXPECT_EQ(window.drawn_again(h.display_list(h.main()), h.damage(h.main())), 0) << what;
     };
     h.move_to({700, 480});
     h.frame();
@@ -554,15 +565,7 @@ TEST(ChatRoot, AMessageArrivingUnderTheStillPointerMatchesTheScreenDrawnWholeAtE
     for (int i = 0; i < 4; ++i) {
       const std::optional<MessageId> hovered = s.hovered_message;
       ASSERT_TRUE(hovered);
-      MessageTree& tree = s.messages[*s.open_conversation];
-      Message m = tree.rbegin()->second;
-      m.id = tree.rbegin()->first + 1;
-      m.author = chat::testing::user(3, "Bruno Lima");
-      m.content = "Chegou agora, com o ponteiro parado sobre o feed";
-      m.created_at.seconds += 30;
-      m.reactions.clear();
-      tree.emplace(m.id, std::move(m));
-      ++s.screen_revision;  // as the gateway's message does
+      another_arrives(s);
       screen.send(ChatMessage{MessageTag::idle_12, {}});
       lit += s.hovered_message != hovered;
       ASSERT_FALSE(h.damage(h.main()).moves.empty()) << "the feed's pixels move";
