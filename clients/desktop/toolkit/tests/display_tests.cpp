@@ -15,6 +15,7 @@
 #include "frames.hpp"
 #include "display.hpp"
 #include "run_app.hpp"
+#include "tk/damage.hpp"
 
 namespace {
 
@@ -141,6 +142,56 @@ TEST(Display, TheRichRendererDrawsOnlyWhatChangedOverItsKeptPicture) {
     ASSERT_EQ(a.size(), size);
     EXPECT_EQ(differing(a, b), 0) << "after " << what;
   });
+}
+
+// At a fractional scale the edges of the parts under a layer fall between
+// device pixels: where a part of the picture is drawn again under the
+// dialog's backdrop (a row that changes colour, a row that comes in), the
+// parts copied back from the picture and those drawn over meet with no line
+// of device pixels copied and left undimmed, or dimmed twice, and the window
+// still matches the picture drawn whole once the dialog or the page closes.
+TEST(Display, TheRichRendererDrawsUnderALayerAtAFractionalScaleAsItDrawsWhole) {
+  NEEDS_X_DISPLAY();
+  ensure_gui();
+  OpenGl gl;
+  ASSERT_TRUE(gl.current());
+
+  const tk::Color background = tk::Theme::dark().palette().background;
+  using feed_scene::Dialog;
+  const std::pair<feed_scene::Msg, const char*> steps[] = {
+      {Dialog{Dialog::Kind::dimmed}, "a dialog over the rows"},
+      {feed_scene::Pulse{4}, "a row's colour under the dialog"},
+      {feed_scene::Hover{58}, "a row hovered under the dialog"},
+      {feed_scene::Append{}, "a new row under the dialog"},
+      {feed_scene::Pulse{7}, "the new row's colour under the dialog"},
+      {Dialog{Dialog::Kind::none}, "the dialog closed"},
+      {Dialog{Dialog::Kind::page}, "a page over the rows"},
+      {feed_scene::Pulse{2}, "a row's colour under the page"},
+      {Dialog{Dialog::Kind::none}, "the page closed"},
+  };
+  for (const qreal ratio : {1.25, 1.5, 1.75}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << ratio);
+    tk::testing::Harness h(feed_scene::feed_app());
+    tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    tk::render::GlFrame kept, whole;
+    const QSize size(int(std::lround(300 * ratio)), int(std::lround(400 * ratio)));
+    const auto check = [&](const char* what) {
+      const tk::DisplayList& list = h.display_list(h.main());
+      // A move by no whole device pixel is drawn again, as the window does.
+      kept.present(renderer, list, tk::moves_on_device(h.damage(h.main()), float(ratio)), background, size, ratio);
+      whole.present(renderer, list, tk::Damage::everything(), background, size, ratio);
+      const QImage a = kept.image(), b = whole.image();
+      ASSERT_EQ(a.size(), size);
+      EXPECT_EQ(differing(a, b), 0) << "after " << what;
+    };
+    h.frame();
+    check("the first frame");
+    for (const auto& [msg, what] : steps) {
+      h.deliver(msg);
+      h.frame();
+      check(what);
+    }
+  }
 }
 
 // Qt's OpenGL painter blends the edges of shapes only when multisampling,
