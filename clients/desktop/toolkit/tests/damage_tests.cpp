@@ -1738,4 +1738,16 @@ TEST(Damage, AMoveByAFractionOfADevicePixelIsDrawnAgainInstead) {
     EXPECT_EQ(out.beneath->rects, c.moved ? std::vector<Rect>{} : std::vector<Rect>(drawn.begin() + 1, drawn.end()));
   }
   EXPECT_TRUE(moves_on_device(Damage::everything(), 1.25f).full);
+  // The window drawn whole over the picture under its layer as that picture
+  // moves (rows scrolled under a dialog's backdrop): the picture's move by
+  // a fraction of a device pixel is drawn again all the same.
+  for (const float dy : {40.f, 37.f}) {
+    SCOPED_TRACE(::testing::Message() << "the window drawn whole, the picture under its layer shifted " << dy);
+    Damage d = Damage::everything();
+    d.beneath.emplace().moves.push_back({area, {0, dy}, {}});
+    const Damage out = moves_on_device(d, 1.25f);
+    EXPECT_TRUE(out.full);
+    EXPECT_EQ(out.beneath->moves.empty(), dy == 37.f);
+    EXPECT_EQ(out.beneath->rects, dy == 37.f ? std::vector<Rect>{area} : std::vector<Rect>{});
+  }
 }

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <variant>
 
 #include "feed_scene.hpp"
 #include "frames.hpp"
@@ -148,8 +150,10 @@ TEST(Display, TheRichRendererDrawsOnlyWhatChangedOverItsKeptPicture) {
 // device pixels: where a part of the picture is drawn again under the
 // dialog's backdrop (a row that changes colour, a row that comes in), the
 // parts copied back from the picture and those drawn over meet with no line
-// of device pixels copied and left undimmed, or dimmed twice, and the window
-// still matches the picture drawn whole once the dialog or the page closes.
+// of device pixels copied and left undimmed, or dimmed twice; rows scrolled
+// under it by no whole device pixel are drawn again, not moved a device
+// pixel off; and the window still matches the picture drawn whole once the
+// dialog or the page closes.
 TEST(Display, TheRichRendererDrawsUnderALayerAtAFractionalScaleAsItDrawsWhole) {
   NEEDS_X_DISPLAY();
   ensure_gui();
@@ -158,12 +162,17 @@ TEST(Display, TheRichRendererDrawsUnderALayerAtAFractionalScaleAsItDrawsWhole) {
 
   const tk::Color background = tk::Theme::dark().palette().background;
   using feed_scene::Dialog;
-  const std::pair<feed_scene::Msg, const char*> steps[] = {
+  struct Wheel {
+    float dy;
+  };
+  const std::pair<std::variant<feed_scene::Msg, Wheel>, const char*> steps[] = {
       {Dialog{Dialog::Kind::dimmed}, "a dialog over the rows"},
       {feed_scene::Pulse{4}, "a row's colour under the dialog"},
       {feed_scene::Hover{58}, "a row hovered under the dialog"},
       {feed_scene::Append{}, "a new row under the dialog"},
       {feed_scene::Pulse{7}, "the new row's colour under the dialog"},
+      {Wheel{50}, "the rows scrolled under the dialog"},
+      {Wheel{-37}, "the rows scrolled back under the dialog"},
       {Dialog{Dialog::Kind::none}, "the dialog closed"},
       {Dialog{Dialog::Kind::page}, "a page over the rows"},
       {feed_scene::Pulse{2}, "a row's colour under the page"},
@@ -186,9 +195,13 @@ TEST(Display, TheRichRendererDrawsUnderALayerAtAFractionalScaleAsItDrawsWhole) {
     };
     h.frame();
     check("the first frame");
-    for (const auto& [msg, what] : steps) {
-      h.deliver(msg);
-      h.frame();
+    for (const auto& [act, what] : steps) {
+      if (const auto* w = std::get_if<Wheel>(&act)) {
+        feed_scene::wheel(h, w->dy);
+      } else {
+        h.deliver(std::get<feed_scene::Msg>(act));
+        h.frame();
+      }
       check(what);
     }
   }

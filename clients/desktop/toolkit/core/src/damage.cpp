@@ -857,8 +857,9 @@ Damage moves_on_device(Damage d, float ratio) {
       return true;
     });
   };
-  if (d.full) return d;
-  settle(d.moves, d.rects);
+  // A window drawn whole may still move the picture under its layer (the
+  // rows scrolled under a dialog's backdrop): that move is settled too.
+  if (!d.full) settle(d.moves, d.rects);
   if (d.beneath && !d.beneath->full) settle(d.beneath->moves, d.beneath->rects);
   return d;
 }
