@@ -354,16 +354,14 @@ void Runtime::update_cursor(Window& w) {
 void Runtime::relayout(Window& w) { lay_out(w.root, w.tree, w.theme, w.size); }
 
 void Runtime::want_redraw(Window& w) {
-  w.redraw_wanted = true;
-  w.held_unchanged = false;
+  w.changed();
   backend_.request_redraw(w.id);
 }
 
 void Runtime::apply(Window& w, const Shell& shell, bool redraw_pass) {
   if (shell.layout_invalidated()) {
     relayout(w);
-    w.redraw_wanted = true;
-    w.held_unchanged = false;
+    w.changed();
   }
   if (shell.redraw_requested()) want_redraw(w);
   if (auto at = shell.redraw_requested_at()) {
@@ -678,7 +676,7 @@ Status Runtime::dispatch(WindowId id, Event event) {
   const bool redraw_pass = window_event_as<window_event::RedrawRequested>(event) != nullptr;
   if (redraw_pass) w.redraw_at.reset();
   // Any other event may change what a widget shows.
-  else w.redraw_wanted = true, w.held_unchanged = false;
+  else w.changed();
 
   std::size_t overlays_shown = 0;
   std::vector<std::any> published;
@@ -801,7 +799,7 @@ void Runtime::redraw(WindowId id) {
 }
 
 void Runtime::refresh(WindowId id) {
-  if (auto it = windows_.find(id); it != windows_.end()) it->second.redraw_wanted = true, it->second.held_unchanged = false;
+  if (auto it = windows_.find(id); it != windows_.end()) it->second.changed();
   redraw(id);
 }
 

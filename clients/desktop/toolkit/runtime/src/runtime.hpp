@@ -125,6 +125,11 @@ class Runtime {
     // The frame waiting (in `drawing`, with what it draws again) and nothing
     // wanted since but its pictures: the next redraw shows it as recorded.
     bool held_unchanged = false;
+    // Something other than the pictures may have changed what it shows.
+    void changed() {
+      redraw_wanted = true;
+      held_unchanged = false;
+    }
     Damage held_damage;
     // Tree::trees_marked() when the tree's interests were last gathered
     // whole for the overlays and redraws.
