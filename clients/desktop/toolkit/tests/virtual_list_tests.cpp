@@ -555,6 +555,43 @@ TEST(VirtualList, AHoveredRowLetGoOfSeesTheCursorLeave) {
   EXPECT_FALSE(built(h, 9999));
 }
 
+TEST(VirtualList, EventsLookOnlyAtTheRowsAtTheEndsOfThoseNearTheView) {
+  auto probe = std::make_shared<Probe>();
+  tk::testing::Harness h(list_app(probe, true, 10000, true));
+  h.move_to({200, 20});
+  h.frame();
+  const std::size_t before = work(h).looked_at;
+  // The pointer going down the rows in view and each frame: events that reach
+  // the list with all of its built rows near the view.
+  constexpr int moves = 20;
+  for (int i = 0; i < moves; ++i) {
+    h.move_to({200, 20 + float(i) * 13});
+    h.frame();
+  }
+  const std::size_t looked = work(h).looked_at - before;
+  EXPECT_GT(looked, 0u);
+  // Two rows an event (the ends of the run near the view), not each of the dozen or more built.
+  EXPECT_LE(looked, std::size_t(moves) * 2 * 4);
+  // The far rows still go, at either end of those near the view: a wheel
+  // turn towards older rows leaves the newest behind, one back leaves the
+  // older ones it had come to.
+  for (int turn = 0; turn < 2; ++turn) {
+    wheel(h, 120);
+    h.frame();
+  }
+  h.move_to({200, 150});
+  EXPECT_FALSE(built(h, 9999));
+  EXPECT_FLOAT_EQ(row_y(h, 9990), 240);
+  for (int turn = 0; turn < 2; ++turn) {
+    wheel(h, -120);
+    h.frame();
+  }
+  h.move_to({200, 160});
+  EXPECT_TRUE(built(h, 9999));
+  EXPECT_FALSE(built(h, 9980));
+  EXPECT_FLOAT_EQ(row_y(h, 9999), 270);
+}
+
 // Wrapping text that counts how often it is laid out.
 class CountedText final : public SingleChild {
  public:

@@ -88,9 +88,11 @@ class VirtualList final : public Widget {
     std::size_t measured_count = 0;
     float estimate = 0;
     // What the rows' last change cost, over the layouts since: the keys
-    // asked for and the rows laid out.
+    // asked for and the rows laid out; and over the events since, the
+    // built rows whose place was looked at to let go of those far away.
     struct Work {
       std::size_t keys = 0, laid_out = 0, made = 0;  // made: rows whose element was built
+      std::size_t looked_at = 0;
     } work;
 
     // ---- the rows built: ascending by index, tree.children()[k] is built[k]'s ----
