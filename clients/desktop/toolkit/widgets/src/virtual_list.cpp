@@ -617,11 +617,9 @@ bool VirtualList::make_row(State::Built& b, bool fresh) const {
     b.element = row_(b.index);
     return true;
   }
-  std::any model = model_(b.index);
   // Under the memo check every row is made again, so that the lazy
   // elements inside are checked against fresh builds as before.
-  if (!fresh && same_model_(b.model, model) && !detail::memo_check_installed()) return false;
-  b.model = std::move(model);
+  if (!refresh_(b.index, b.model, !fresh && !detail::memo_check_installed())) return false;
   b.element = build_(b.model);
   return true;
 }
