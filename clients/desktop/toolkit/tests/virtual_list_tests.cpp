@@ -332,6 +332,51 @@ TEST(VirtualList, RowsMadeFromModelsAreMadeAgainOnlyWhenTheirModelChanges) {
   EXPECT_TRUE(built(h, 10002));
 }
 
+TEST(VirtualList, AnUnchangedModelIsComparedWhereItIsMade) {
+  // A model that counts how often it was copied or moved.
+  struct Counted {
+    int id = 0;
+    std::shared_ptr<int> moves;
+    Counted(int i, std::shared_ptr<int> m) : id(i), moves(std::move(m)) {}
+    Counted(const Counted& o) : id(o.id), moves(o.moves) { ++*moves; }
+    Counted(Counted&& o) noexcept : id(o.id), moves(o.moves) { ++*moves; }
+    Counted& operator=(const Counted& o) {
+      id = o.id, moves = o.moves, ++*moves;
+      return *this;
+    }
+    Counted& operator=(Counted&& o) noexcept {
+      id = o.id, moves = o.moves, ++*moves;
+      return *this;
+    }
+    bool operator==(const Counted& o) const { return id == o.id; }
+  };
+  auto moves = std::make_shared<int>(0);
+  auto made = std::make_shared<int>(0);
+  Application<Feed, Msg> app = list_app(std::make_shared<Probe>(), true, 10000, true);
+  app.view = [moves, made](Feed& f, WindowId) -> Element<Msg> {
+    const int first = f.first;
+    auto list = virtual_list<Msg>(
+        std::size_t(f.last - f.first), [first](std::size_t i) { return ElementKey(first + int(i)); }, {});
+    list.models<Counted>([first, moves](std::size_t i) { return Counted(first + int(i), moves); },
+                         [made](const Counted& m) -> Element<Msg> {
+                           ++*made;
+                           return container<Msg>(text("row " + std::to_string(m.id))).height(30).width(Length::fill());
+                         });
+    list.revision(f.revision);
+    if (f.revision > 0) list.kept_rows(f.revision - 1, f.kept_from, f.kept_to, f.kept_shift);
+    return list.id("feed").margin(60).anchor_bottom();
+  };
+  tk::testing::Harness h(std::move(app), {.check_memoised = false});  // counts what is made
+  ASSERT_TRUE(built(h, 9999));
+  // A row added: every built row's model is asked again, and only the new
+  // row's goes into the list to be made; the others stay where they were made.
+  const int moved = *moves, rows = *made;
+  h.deliver(Msg{Append{1}});
+  EXPECT_TRUE(built(h, 10000));
+  EXPECT_EQ(*made - rows, 1);
+  EXPECT_LE(*moves - moved, 2) << "the unchanged models were moved to be compared";
+}
+
 // A list of rows made from models inside a memoised element that is kept
 // and touched: the touch asks the models of the rows the list is told of
 // (and of those built from a model read while told of at a touch before)
@@ -553,6 +598,43 @@ TEST(VirtualList, AHoveredRowLetGoOfSeesTheCursorLeave) {
     if (auto* l = std::get_if<Left>(&m)) left.push_back(l->id);
   EXPECT_EQ(left, std::vector<int>{9999});
   EXPECT_FALSE(built(h, 9999));
+}
+
+TEST(VirtualList, EventsLookOnlyAtTheRowsAtTheEndsOfThoseNearTheView) {
+  auto probe = std::make_shared<Probe>();
+  tk::testing::Harness h(list_app(probe, true, 10000, true));
+  h.move_to({200, 20});
+  h.frame();
+  const std::size_t before = work(h).looked_at;
+  // The pointer going down the rows in view and each frame: events that reach
+  // the list with all of its built rows near the view.
+  constexpr int moves = 20;
+  for (int i = 0; i < moves; ++i) {
+    h.move_to({200, 20 + float(i) * 13});
+    h.frame();
+  }
+  const std::size_t looked = work(h).looked_at - before;
+  EXPECT_GT(looked, 0u);
+  // Two rows an event (the ends of the run near the view), not each of the dozen or more built.
+  EXPECT_LE(looked, std::size_t(moves) * 2 * 4);
+  // The far rows still go, at either end of those near the view: a wheel
+  // turn towards older rows leaves the newest behind, one back leaves the
+  // older ones it had come to.
+  for (int turn = 0; turn < 2; ++turn) {
+    wheel(h, 120);
+    h.frame();
+  }
+  h.move_to({200, 150});
+  EXPECT_FALSE(built(h, 9999));
+  EXPECT_FLOAT_EQ(row_y(h, 9990), 240);
+  for (int turn = 0; turn < 2; ++turn) {
+    wheel(h, -120);
+    h.frame();
+  }
+  h.move_to({200, 160});
+  EXPECT_TRUE(built(h, 9999));
+  EXPECT_FALSE(built(h, 9980));
+  EXPECT_FLOAT_EQ(row_y(h, 9999), 270);
 }
 
 // Wrapping text that counts how often it is laid out.

@@ -617,11 +617,9 @@ bool VirtualList::make_row(State::Built& b, bool fresh) const {
     b.element = row_(b.index);
     return true;
   }
-  std::any model = model_(b.index);
   // Under the memo check every row is made again, so that the lazy
   // elements inside are checked against fresh builds as before.
-  if (!fresh && same_model_(b.model, model) && !detail::memo_check_installed()) return false;
-  b.model = std::move(model);
+  if (!refresh_(b.index, b.model, !fresh && !detail::memo_check_installed())) return false;
   b.element = build_(b.model);
   return true;
 }
@@ -747,11 +745,22 @@ void VirtualList::drop_far_rows(Tree& tree, Layout layout, Shell& shell, const R
   auto& s = tree.state<State>();
   auto& trees = tree.children();
   const double from = s.view_top - 2 * margin_, to = s.view_top + s.bounds.height + 2 * margin_;
-  for (std::size_t k = s.built.size(); k-- > 0;) {
+  const auto near = [&](std::size_t k) {
     const std::size_t i = s.built[k].index;
     const double top = s.top(i);
+    return top + s.height(i) >= from && top <= to;
+  };
+  // The built rows ascend by index, and so do their tops and bottoms: the
+  // rows near the view are one run, with the far ones before and after it,
+  // so an event looks only at the rows from either end up to the run.
+  std::size_t run_from = 0, run_to = s.built.size();
+  while (run_from < run_to && (++s.work.looked_at, !near(run_from))) ++run_from;
+  while (run_to > run_from && (++s.work.looked_at, !near(run_to - 1))) --run_to;
+  // The far rows go from the last one back: those after the run, then those before it.
+  const auto let_go = [&](std::size_t k) {
+    const std::size_t i = s.built[k].index;
     // A focused row stays, so that typing into it goes on.
-    if ((top + s.height(i) >= from && top <= to) || trees[k].wants(Tree::Interest::Focus)) continue;
+    if (trees[k].wants(Tree::Interest::Focus)) return;
     if (trees[k].wants(Tree::Interest::Pointer)) {
       // A hovered row sees the cursor leave before it goes.
       s.built[k].element.widget().update(trees[k], MouseEvent{CursorLeft{}}, row_layout(tree, layout, k),
@@ -768,7 +777,9 @@ void VirtualList::drop_far_rows(Tree& tree, Layout layout, Shell& shell, const R
     }
     trees.erase(trees.begin() + long(k));
     s.built.erase(s.built.begin() + long(k));
-  }
+  };
+  for (std::size_t k = s.built.size(); k-- > run_to;) let_go(k);
+  for (std::size_t k = run_from; k-- > 0;) let_go(k);
 }
 
 Status VirtualList::update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,

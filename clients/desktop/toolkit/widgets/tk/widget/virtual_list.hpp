@@ -88,9 +88,11 @@ class VirtualList final : public Widget {
     std::size_t measured_count = 0;
     float estimate = 0;
     // What the rows' last change cost, over the layouts since: the keys
-    // asked for and the rows laid out.
+    // asked for and the rows laid out; and over the events since, the
+    // built rows whose place was looked at to let go of those far away.
     struct Work {
       std::size_t keys = 0, laid_out = 0, made = 0;  // made: rows whose element was built
+      std::size_t looked_at = 0;
     } work;
 
     // ---- the rows built: ascending by index, tree.children()[k] is built[k]'s ----
@@ -185,6 +187,10 @@ class VirtualList final : public Widget {
   std::function<std::any(std::size_t)> model_;
   std::function<bool(const std::any&, const std::any&)> same_model_;
   std::function<ElementBase(const std::any&)> build_;
+  // Row i's model asked again for a built row: compared (when `compare`)
+  // with the one `kept` holds where it was made, and put there only when it
+  // differs; true when it was put there.
+  std::function<bool(std::size_t, std::any& kept, bool compare)> refresh_;
   std::function<std::uint8_t(std::size_t)> kind_;
   std::function<std::vector<ElementKey>()> touched_;
   std::optional<std::uint64_t> revision_;
@@ -268,11 +274,20 @@ class VirtualList : public Builder<widget::VirtualList, M, VirtualList<M>>,
   template <class Model>
   VirtualList& models(std::function<Model(std::size_t)> model, std::function<Element<M>(const Model&)> build) {
     auto& w = this->widget();
-    w.model_ = [model = std::move(model)](std::size_t i) { return std::any(model(i)); };
+    auto made = std::make_shared<std::function<Model(std::size_t)>>(std::move(model));
+    w.model_ = [made](std::size_t i) { return std::any((*made)(i)); };
     w.same_model_ = [](const std::any& a, const std::any& b) {
       const Model* x = std::any_cast<Model>(&a);
       const Model* y = std::any_cast<Model>(&b);
       return x && y && *x == *y;
+    };
+    // An unchanged model, as most are at each view, goes no further than
+    // where it was made: it is neither moved nor boxed to be compared.
+    w.refresh_ = [made](std::size_t i, std::any& kept, bool compare) {
+      Model m = (*made)(i);
+      if (const Model* old = compare ? std::any_cast<Model>(&kept) : nullptr; old && *old == m) return false;
+      kept = std::move(m);
+      return true;
     };
     w.build_ = [build = std::move(build)](const std::any& m) -> ElementBase { return build(*std::any_cast<Model>(&m)); };
     return *this;
