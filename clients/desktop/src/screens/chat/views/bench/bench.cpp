@@ -20,6 +20,7 @@ namespace tegul::chat::views::bench {
 
 Meter meter;
 std::string solo_case;
+int solo_frames = 3000;
 double device_scale = 1;
 
 QImage window_image() {
