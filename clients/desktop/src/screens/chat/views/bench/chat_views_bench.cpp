@@ -58,7 +58,9 @@
 //              run alone, over 3,000 frames, for a profiler (CASE as the run
 //              prints it: "dialog on", open, close, sections, channels,
 //              chan-scroll, members, scroll…); "frames=N" beside it takes
-//              N frames of that case in place of 3,000;
+//              N frames of that case in place of 3,000; under valgrind
+//              --tool=callgrind --collect-atstart=no, the measured frames
+//              alone are counted;
 //   picker     the picker's server emoji and sticker tabs;
 //   calls      calls of nine and of two people (call_cases.cpp);
 //   viewer     the media viewer over a 12-megapixel JPEG (media_cases.cpp);
