@@ -352,6 +352,46 @@ TEST(Stowable, AwayItTakesNoRoomAndComesBackAsItWasUnlessItHeldTheFocus) {
   EXPECT_NE(h.focused(), "field");
 }
 
+// Content put away from its start is kept while its scrollables stand at
+// their start; scrolled away, it is let go and comes back made anew, at its
+// start, as when first shown.
+TEST(Stowable, FromItsStartItIsKeptOnlyWhileNotScrolled) {
+  auto builds = std::make_shared<int>(0);
+  auto h = program([builds](const Page& p) -> Element<Msg> {
+    std::optional<Element<Msg>> content;
+    if (!p.blocked) {
+      content = scrollable<Msg>(lazy<Msg>(p.key, [builds] {
+                                  ++*builds;
+                                  return container<Msg>(text("primeira")).height(600).into();
+                                }).into())
+                    .id("scroll")
+                    .height(Length::fixed(200))
+                    .into();
+    }
+    return column<Msg>({stowable<Msg>(std::move(content)).from_start().into(), Element<Msg>(text("depois"))}).into();
+  }, {400, 300}, {false});
+  ASSERT_EQ(*builds, 1);
+  const auto top = h.find_text("primeira");
+  ASSERT_TRUE(top);
+  for (int turn = 0; turn < 2; ++turn) {
+    h.deliver(Msg("block"));
+    h.frame();
+    EXPECT_FALSE(h.find_text("primeira"));
+    h.deliver(Msg("block"));
+    h.frame();
+    EXPECT_EQ(*builds, 1) << "kept at its start";
+    EXPECT_EQ(h.find_text("primeira"), top);
+  }
+  h.scroll(top->center(), {ScrollDelta::Unit::Pixels, 0, -100});
+  ASSERT_NE(h.find_text("primeira"), top);
+  h.deliver(Msg("block"));
+  h.frame();
+  h.deliver(Msg("block"));
+  h.frame();
+  EXPECT_EQ(*builds, 2) << "let go while scrolled, and made anew";
+  EXPECT_EQ(h.find_text("primeira"), top);
+}
+
 // A layer put away keeps its tree with the focus its scope gave: shown
 // again, its memoised parts are those it had and its first field has the
 // focus, as when first shown. A field the user focused instead lets go of

@@ -44,6 +44,15 @@ class ToStart final : public Operation {
   }
 };
 
+// Whether a list or a scrollable is scrolled away from its start.
+class AwayFromStart final : public Operation {
+ public:
+  bool away = false;
+  void scrollable(operation::Scrollable&, const std::string*, Rect, Rect, Vector translation) override {
+    away = away || translation.x != 0 || translation.y != 0;
+  }
+};
+
 // Leaves a layer's tree as it would be shown anew: scrolled to its start,
 // and a focus scope whose first field alone holds the focus (the one it
 // gave) keeps it; otherwise every field lets go of it and each scope offers
@@ -96,7 +105,13 @@ void Stowable::diff(Tree& tree) const {
     if (shown.empty()) return;
     if (layer_) Tree::note_layers_moved();
     s.kept = std::exchange(shown, {});
-    if (!can_keep(s.element, s.kept.front(), layer_)) s = State{};
+    if (!can_keep(s.element, s.kept.front(), layer_)) {
+      s = State{};
+    } else if (from_start_) {
+      AwayFromStart away_from_start;
+      s.element.widget().operate(s.kept.front(), Layout(s.kept.front()), away_from_start);
+      if (away_from_start.away) s = State{};
+    }
     return;
   }
   if (layer_ && shown.empty()) Tree::note_layers_moved();

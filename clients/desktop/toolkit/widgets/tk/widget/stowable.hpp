@@ -15,6 +15,10 @@
 // scope offers its first field the focus again when the layer comes back.
 // Its coming and going has what lies under a pointer that stayed put
 // hovered again, as a stack of layers does.
+//
+// Content put away from_start is kept only while its lists and scrollables
+// stand at their start: scrolled away, it is let go, and comes back as when
+// first shown.
 
 #include <optional>
 #include <vector>
@@ -52,6 +56,7 @@ class Stowable final : public SingleChild {
 
  public:
   bool layer_ = false;
+  bool from_start_ = false;
 };
 
 }  // namespace widget
@@ -66,6 +71,11 @@ class Stowable : public Builder<widget::Stowable, M, Stowable<M>> {
   // A layer of the window (see the top of this header).
   Stowable& as_layer() {
     this->w_->layer_ = true;
+    return *this;
+  }
+  // Shown again, from its start (see the top of this header).
+  Stowable& from_start() {
+    this->w_->from_start_ = true;
     return *this;
   }
 };

@@ -2,6 +2,7 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@ namespace tegul::chat::views::bench {
 
 Meter meter;
 std::string solo_case;
+int solo_frames = 3000;
 double device_scale = 1;
 
 QImage window_image() {
@@ -94,12 +96,16 @@ void measure_frames(tk::testing::ManualClock& clock, Figures& f, const std::func
     if (prepare) prepare();
     clock.advance(period);
     meter = {};
+    // Under callgrind started with --collect-atstart=no, the frames measured
+    // are counted alone.
+    CALLGRIND_TOGGLE_COLLECT;
     const auto start = Clock::now();
     step();
     const auto handled = Clock::now();
     const Clock::duration view_in_update = meter.view;
     finish();
     const auto end = Clock::now();
+    CALLGRIND_TOGGLE_COLLECT;
     f.update.push_back(ms(handled - start - view_in_update));
     f.view.push_back(ms(meter.view));
     f.layout.push_back(ms(end - handled) - ms(meter.paint) - ms(meter.view - view_in_update));

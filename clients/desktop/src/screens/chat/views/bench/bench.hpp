@@ -56,9 +56,11 @@ QImage window_image();
 
 // The case a run was asked to repeat alone ("servers:open" runs the server
 // settings' opening alone): it takes `solo_frames` frames in one round, every
-// other case of the run one frame, so that a profiler sees that case alone.
+// other case of the run one frame, so that a profiler sees that case alone
+// ("frames=N" on the command line takes N frames instead: two lengths give
+// one frame's count of instructions without the program's setup).
 extern std::string solo_case;
-constexpr int solo_frames = 3000;
+extern int solo_frames;
 // The frames the named case takes in a round.
 int frames_of(const char* name);
 // The rounds of a run.

@@ -57,7 +57,10 @@
 //   layers:CASE, servers:CASE, members:CASE, settings:CASE  one case of the
 //              run alone, over 3,000 frames, for a profiler (CASE as the run
 //              prints it: "dialog on", open, close, sections, channels,
-//              chan-scroll, members, scroll…);
+//              chan-scroll, members, scroll…); "frames=N" beside it takes
+//              N frames of that case in place of 3,000; under valgrind
+//              --tool=callgrind --collect-atstart=no, the measured frames
+//              alone are counted;
 //   picker     the picker's server emoji and sticker tabs;
 //   calls      calls of nine and of two people (call_cases.cpp);
 //   viewer     the media viewer over a 12-megapixel JPEG (media_cases.cpp);
@@ -109,6 +112,17 @@ int main(int argc, char** argv) {
         return 2;
       }
       bench::device_scale = scale;
+      continue;
+    }
+    if (name.rfind("frames=", 0) == 0) {
+      const std::string_view value = std::string_view(name).substr(7);
+      int frames = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), frames);
+      if (error != std::errc() || end != value.data() + value.size() || frames < 1) {
+        std::fprintf(stderr, "frames=%s: give a number of frames from 1, such as frames=200\n", value.data());
+        return 2;
+      }
+      bench::solo_frames = frames;
       continue;
     }
     if (name.rfind("viewer:", 0) == 0) {

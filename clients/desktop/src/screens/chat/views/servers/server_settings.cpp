@@ -30,6 +30,7 @@
 #include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
+#include "tk/widget/stowable.hpp"
 #include "tk/widget/text_input.hpp"
 #include "ui/accent_styles.hpp"
 #include "ui/action_button_styles.hpp"
@@ -287,6 +288,11 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
                      .height(filling ? Length::fill() : Length::shrink());
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
   Element shown;
+  // The channels' list is put away while another section shows, its rows
+  // kept while it stands at its first row: entering the section again then
+  // builds and measures none of them anew. Scrolled, it comes back new, at
+  // its first row.
+  std::optional<Element> channels;
   if (ss.section == members_section_index || ss.section == transfer_section) {
     // The lists of members scroll by themselves, building only the rows in
     // view. In a window too low to hold what stands above the list and a row
@@ -307,8 +313,10 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
                     .width(Length::fill())
                     .height(Length::fill()));
   } else if (ss.section == channels_section) {
-    // So does the channels' list, with the pane's padding in its rows.
-    shown = Element(tk::container(std::move(body)).width(Length::fill()).height(Length::fill()));
+    // So does the channels' list, with the pane's padding in its rows, in
+    // its own place below.
+    channels = Element(tk::container(std::move(body)).width(Length::fill()).height(Length::fill()));
+    shown = Element(tk::space(Length::fill(), Length::fixed(0)));
   } else {
     shown = Element(tk::scrollable(Element(tk::container(std::move(body)).width(Length::fill()).padding({4, 28, 20, 28})))
                         .vertical_scrollbar(bar)
@@ -321,11 +329,13 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
   // the bar, so that the field keeps its focus when the bar comes.
   const bool overview_unsaved = ss.section == overview_section && overview_changed(s, ss);
   const float room = overview_unsaved ? least_overview_body * text_growth(s.prefs.text_scale) : 0;
-  column.push(tk::responsive<ChatMessage>([header = std::move(header), shown = std::move(shown), room](tk::Size size) -> Element {
+  Element kept_channels = tk::stowable<ChatMessage>(std::move(channels)).from_start();
+  column.push(tk::responsive<ChatMessage>([header = std::move(header), kept_channels = std::move(kept_channels),
+                                           shown = std::move(shown), room](tk::Size size) -> Element {
                 tk::Container<ChatMessage> top = tk::container(Element(tk::scrollable(header).vertical_scrollbar(tk::Scrollbar{0, 0, 0}).width(Length::fill())))
                                                      .width(Length::fill());
                 if (room > 0) top.max_height(std::max(0.0f, size.height - room));
-                return tk::column<ChatMessage>({Element(top), shown}).width(Length::fill()).height(Length::fill());
+                return tk::column<ChatMessage>({Element(top), kept_channels, shown}).width(Length::fill()).height(Length::fill());
               })
                   .width(Length::fill())
                   .height(Length::fill()));

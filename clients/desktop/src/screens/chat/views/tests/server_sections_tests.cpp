@@ -500,6 +500,53 @@ TEST(ServerChannelsSection, ScrollingAppendsTheRowsStillInViewAsRecorded) {
   EXPECT_TRUE(h.memo_differences().empty());
 }
 
+// The rows the channel list built from their models since its rows last
+// changed.
+std::size_t channel_rows_made(tk::testing::Harness& h) {
+  struct Read final : tk::Operation {
+    std::optional<std::size_t> made;
+    void scrollable(tk::operation::Scrollable& state, const std::string* id, tk::Rect, tk::Rect, tk::Vector) override {
+      if (auto* s = dynamic_cast<tk::widget::VirtualList::State*>(&state); s && id && *id == "server-channels")
+        made = s->work.made;
+    }
+  } read;
+  h.operate(read);
+  if (!read.made) throw std::runtime_error("no channel list shown");
+  return *read.made;
+}
+
+// The list is put away while another section shows: entered again, it makes
+// none of its rows anew. Put away scrolled, it comes back at its first row,
+// where it stood when new.
+TEST(ServerChannelsSection, EnteredAgainItMakesNoRowAnewAndShowsFromItsFirstRow) {
+  Screen screen(with_many_channels().state);
+  open_section(screen, 2);
+  const auto first = screen.h.find_id("channel-edit-boas-vindas");
+  ASSERT_TRUE(first);
+  for (std::uint8_t other : {std::uint8_t{0}, std::uint8_t{4}, std::uint8_t{1}}) {
+    SCOPED_TRACE(int(other));
+    // Scrolled down and back: at its first row again.
+    screen.h.scroll(first->center(), {tk::ScrollDelta::Unit::Pixels, 0, -600});
+    screen.h.scroll(first->center(), {tk::ScrollDelta::Unit::Pixels, 0, 600});
+    const std::size_t made = channel_rows_made(screen.h);
+    screen.send({MessageTag::server_settings_tab, other});
+    EXPECT_FALSE(screen.h.find_id("server-channels"));
+    screen.send({MessageTag::server_settings_tab, std::uint8_t{2}});
+    EXPECT_EQ(channel_rows_made(screen.h), made) << "no row made since the list came back to its start";
+    EXPECT_EQ(screen.h.find_id("channel-edit-boas-vindas"), first);
+    EXPECT_TRUE(screen.h.memo_differences().empty());
+  }
+  screen.h.scroll(first->center(), {tk::ScrollDelta::Unit::Pixels, 0, -3000});
+  ASSERT_FALSE(screen.h.find_id("channel-edit-boas-vindas"));
+  // Chosen again while shown, it stays where it was scrolled to.
+  screen.send({MessageTag::server_settings_tab, std::uint8_t{2}});
+  EXPECT_FALSE(screen.h.find_id("channel-edit-boas-vindas"));
+  screen.send({MessageTag::server_settings_tab, std::uint8_t{0}});
+  screen.send({MessageTag::server_settings_tab, std::uint8_t{2}});
+  EXPECT_EQ(screen.h.find_id("channel-edit-boas-vindas"), first) << "put away scrolled, back at its first row";
+  EXPECT_TRUE(screen.h.memo_differences().empty());
+}
+
 TEST(ServerChannelsSection, ListsTheTreeWithItsButtonsAndOpensTheChannelEditor) {
   Sample sm = sample();
   Channel lower;
