@@ -168,6 +168,15 @@ bool leaves_drawing(const Event& event, const Tree& tree, const KeptDrawing& kep
   return !cursor.is_over(kept.reach.translate({bounds.x, bounds.y})) && !cursor.is_over(bounds) && !tree.wants(Tree::Interest::Pointer) && !tree.wants(Tree::Interest::Focus);
 }
 
+bool redraw_may_leave_drawing(const Event& event, const Tree& tree) {
+  return is_redraw(event) && !tree.wants(Tree::Interest::Focus);
+}
+
+bool redraw_left_drawing(const Shell& inner) {
+  return !inner.redraw_requested() && !inner.redraw_requested_at() && !inner.interests_changed() &&
+         !inner.layout_invalidated() && inner.layout_requests() == 0;
+}
+
 bool memo_check_installed() { return static_cast<bool>(installed()); }
 
 void check_memo(const ElementBase& kept, const Tree& tree, const ElementBase& fresh, const Limits& limits,
