@@ -747,6 +747,33 @@ bool covers_window(const draw::FillQuad& q, const draw::Extent& e, Rect screen) 
   return area_of(plain_inside(q, e, screen)) >= cover_share * area_of(screen);
 }
 
+// Whether the commands before `end` draw the same in both frames, in the
+// same scrolled areas at the same offsets: what lies under the layer of a
+// page that stays over it, the screen beneath unchanged, is compared in one
+// walk of the commands rather than matched command by command.
+bool same_until(const DisplayList& before, const DisplayList& after, std::size_t end) {
+  const auto& be = before.extents();
+  const auto& ae = after.extents();
+  if (end > be.size() || end > ae.size()) return false;
+  for (std::size_t k = 0; k < end; ++k)
+    if (be[k].hash != ae[k].hash || !(be[k].bounds == ae[k].bounds) || be[k].scope != ae[k].scope ||
+        be[k].end != ae[k].end)
+      return false;
+  const auto& bs = before.scopes();
+  const auto& as = after.scopes();
+  for (std::size_t i = 1; i < bs.size() && i < as.size() && (bs[i].begin < end || as[i].begin < end); ++i)
+    if (bs[i].begin != as[i].begin || bs[i].identity != as[i].identity || !(bs[i].area == as[i].area) ||
+        !(bs[i].offset == as[i].offset) || bs[i].rigid != as[i].rigid)
+      return false;
+  // A scope one frame opens before `end` and the other does not.
+  const auto opened = [end](const std::vector<draw::Scope>& scopes) {
+    std::size_t n = 0;
+    while (n + 1 < scopes.size() && scopes[n + 1].begin < end) ++n;
+    return n;
+  };
+  return opened(bs) == opened(as);
+}
+
 }  // namespace
 
 Rect plain_part(const DisplayList& list, std::size_t command, Rect within) {
@@ -796,7 +823,7 @@ Damage damage_between(const DisplayList& before, const DisplayList& after, Size 
   // The picture of what lies under the layer, from the frame before (all of
   // it, when it had no layer: the window shows it) to this one, and the
   // layer itself.
-  const Damage picture = diff({before, 0, sb}, {after, 0, sa}, window);
+  const Damage picture = sb == sa && same_until(before, after, sb) ? Damage{} : diff({before, 0, sb}, {after, 0, sa}, window);
   const Damage layer = diff({before, sb, nb}, {after, sa, na}, window);
   const Rect screen{0, 0, window.width, window.height};
   // The window is drawn again where the layer changed, and where the
