@@ -224,7 +224,7 @@ class Under {
 
  private:
   template <class Visit>
-  friend void walk_under(const DisplayList&, std::size_t, const Rect&, Visit);
+  friend void walk_under(const DisplayList&, std::size_t, const Rect&, Visit, std::size_t);
   struct Open {
     std::uint32_t end;
     bool layer;
@@ -235,15 +235,16 @@ class Under {
 };
 
 // Walks the commands before `end` that touch `area` (skipping groups that
-// lie elsewhere), telling `visit` what each is drawn in (see Under).
+// lie elsewhere), telling `visit` what each is drawn in (see Under); from
+// `begin` on, a command drawn at the window's own level.
 template <class Visit>
-void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visit visit) {
+void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visit visit, std::size_t begin) {
   const auto& commands = list.commands();
   const auto& extents = list.extents();
   Under under;
   // The scale each open group draws at, to place a rounded clip's corners.
   std::vector<std::pair<std::uint32_t, float>> scales;
-  for (std::size_t i = 0; i < end && i < commands.size();) {
+  for (std::size_t i = begin; i < end && i < commands.size();) {
     const auto& e = extents[i];
     if (!e.bounds.intersects(area)) {
       i = std::max<std::size_t>(e.end, i + 1);  // a group that lies elsewhere, or a command
@@ -275,13 +276,25 @@ void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visi
   }
 }
 
+template <class Visit>
+void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visit visit) {
+  walk_under(list, end, area, visit, 0);
+}
+
 // The part of a scope's area under which, before its content is drawn, lies
 // what a move by `delta` leaves as it is: the window's background or an
 // opaque quad, plain along the move, with nothing else drawn over that part
 // before the scope. Moving the pixels of that part moves the backdrop onto
 // itself. An opaque quad is plain wherever it covers, whatever lies under
-// it (a page over the whole window hides the screen beneath).
-Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope, Vector delta) {
+// it (a page over the whole window hides the screen beneath): one drawn at
+// the window's own level at `from` that is so over the whole area leaves
+// what lies under it unread.
+Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope, Vector delta, std::size_t from = 0) {
+  std::size_t begin = 0;
+  if (from > 0 && from < scope.begin) {
+    const auto* q = std::get_if<draw::FillQuad>(&list.commands()[from]);
+    if (q && plain_along(*q, list.extents()[from], scope.area, delta).contains(scope.area)) begin = from;
+  }
   Rect plain = scope.area;
   walk_under(list, scope.begin, scope.area,
              [&](std::size_t, const draw::Command& c, const draw::Extent& e, const Under& under) {
@@ -293,7 +306,8 @@ Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope, Vector de
                if (q && !blending) keep = larger(keep, plain_along(*q, e, scope.area, delta));
                plain = keep;
                return true;
-             });
+             },
+             begin);
   return plain;
 }
 
@@ -604,8 +618,8 @@ Damage diff(const Part& b_part, const Part& a_part, Size window) {
     // Only the part over a plain backdrop in both frames moves; the rest of
     // the area (a border band, a rounded corner) is drawn again.
     const Rect area = inner_pixels(as[j].area.intersection(screen)
-                                       .intersection(plain_backdrop(before, bs[i], delta))
-                                       .intersection(plain_backdrop(after, as[j], delta)));
+                                       .intersection(plain_backdrop(before, bs[i], delta, b_part.begin))
+                                       .intersection(plain_backdrop(after, as[j], delta, a_part.begin)));
     if (area.empty() || std::abs(delta.x) >= area.width || std::abs(delta.y) >= area.height) continue;
     moved_in[j] = j;
     moves[j] = {area, delta, moving_bands(before, bs[i].begin, b_part.end, area, delta)};

@@ -143,7 +143,9 @@ void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const Inherite
     const std::size_t later = list->commands().size();
     if (list->defers()) list->run_deferred();
     const std::size_t end = list->commands().size();
-    if (list->defers() || !list->balanced(0, later) || !list->balanced(later, end)) {
+    // One that draws what changes between frames by itself (a video's
+    // newest frame) is drawn afresh each frame, as one that defers twice.
+    if (list->defers() || list->live() || !list->balanced(0, later) || !list->balanced(later, end)) {
       kept.kept_not = true;
       return draw(p);
     }

@@ -77,7 +77,7 @@ struct KeptDrawing {
   std::size_t later = 0;
   bool flushes = false;  // it draws what waits for the end of the scope around it
   bool clean = false;    // nothing it is drawn from changed since it was drawn
-  bool kept_not = false;  // what it draws cannot be kept (a part unbalanced, or deferred twice)
+  bool kept_not = false;  // what it draws cannot be kept (a part unbalanced, deferred twice, or live)
   Rect bounds, viewport;
   // What it may touch, from the top left of its bounds: its bounds, and
   // what its recording draws beyond them.
