@@ -456,30 +456,40 @@ TEST(Lazy, TheCheckBuildsOnlyWhileOn) {
 }
 
 // A video's frames replace the picture of a feed: the element kept by its
-// key draws each new one, and is neither built nor laid out again.
+// key draws each new one once its drawing is recorded, and is neither built
+// nor laid out again, whether or not something beside the picture follows
+// the redraws.
 TEST(Lazy, AKeptElementDrawsTheNewestPictureOfItsFeed) {
   const auto plain = [](std::uint8_t red) {
     std::vector<std::uint8_t> px(4 * 4 * 4, 0);
     for (std::size_t i = 0; i < px.size(); i += 4) px[i] = red, px[i + 3] = 255;
     return Image::from_rgba(4, 4, std::move(px));
   };
-  auto feed = std::make_shared<ImageFeed>(plain(40));
-  auto counts = std::make_shared<Counts>();
-  tk::testing::Harness h(program([counts, feed](State&) -> Element<Msg> {
-    auto tile = lazy(0, [counts, feed] {
-      ++counts->builds;
-      return column<Msg>({counter(counts), image(feed).width(Length::fixed(80)).height(Length::fixed(80))}).into();
-    });
-    return column<Msg>({tile.into(), button<Msg>(text("bump")).on_press("bump")});
-  }), {.check_memoised = false});  // counts builds and layouts
-  EXPECT_NEAR(h.pixel(h.main(), {40, 60}).r, 40 / 255.0f, 0.01f);
+  for (const bool beside : {true, false}) {
+    SCOPED_TRACE(beside ? "beside a widget that takes redraws" : "alone");
+    auto feed = std::make_shared<ImageFeed>(plain(40));
+    auto counts = std::make_shared<Counts>();
+    tk::testing::Harness h(program([counts, feed, beside](State&) -> Element<Msg> {
+      auto tile = lazy(0, [counts, feed, beside] {
+        ++counts->builds;
+        Element<Msg> picture = image(feed).width(Length::fixed(80)).height(Length::fixed(80));
+        return beside ? column<Msg>({counter(counts), picture}).into()
+                      : column<Msg>({Element<Msg>(space(Length::fixed(100), Length::fixed(20))), picture}).into();
+      });
+      return column<Msg>({tile.into(), text("below")});
+    }), {.check_memoised = false});  // counts builds and layouts
+    EXPECT_NEAR(h.pixel(h.main(), {40, 60}).r, 40 / 255.0f, 0.01f);
+    for (int i = 0; i < 4; ++i) h.frame();  // kept, were it to be
 
-  feed->show(plain(200));
-  ASSERT_TRUE(h.click_text("bump"));
-  h.frame();
-  EXPECT_NEAR(h.pixel(h.main(), {40, 60}).r, 200 / 255.0f, 0.01f);
-  EXPECT_EQ(counts->builds, 1);
-  EXPECT_EQ(counts->layouts, 1);
+    for (const std::uint8_t red : {200, 90}) {
+      feed->show(plain(red));
+      h.deliver(Msg("bump"));  // as the call's snapshot comes with its frames
+      h.frame();
+      EXPECT_NEAR(h.pixel(h.main(), {40, 60}).r, red / 255.0f, 0.01f);
+    }
+    EXPECT_EQ(counts->builds, 1);
+    if (beside) EXPECT_EQ(counts->layouts, 1);
+  }
 }
 
 // A kept element is laid out again when a widget inside it asks (a box
