@@ -487,6 +487,66 @@ TEST(Damage, WhatLiesUnderALayerIsKeptAsAPictureAndDrawnAgainWhereItChanges) {
   }
 }
 
+// What lies under a page that stays over the window is compared with the
+// frame before as it would be alone: unchanged, nothing of it is drawn again;
+// a row changed, a list scrolled or one scrolled with all its content out of
+// sight beneath, it is drawn again and moved as the two frames without the
+// page would be.
+TEST(Damage, ThePictureUnderAPageChangesAsTheScreenBeneathAloneWould) {
+  const Size window{300, 400};
+  struct Screen {
+    float offset = 0, hidden_offset = 0;
+    Color row = Color::rgb8(0x40, 0x44, 0x50);
+  };
+  const auto screen = [](DisplayList& l, const Screen& s) {
+    l.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x20, 0x22, 0x28));
+    l.push_scroll({0, 40, 300, 300}, {0, s.offset});
+    for (int i = 0; i < 8; ++i)
+      l.fill_quad(Quad{{10, 50 + 50.f * float(i), 280, 40}}, i == 2 ? s.row : Color::rgb8(0x40, 0x44, 0x50));
+    l.pop_scroll();
+    l.push_scroll({0, 350, 300, 40}, {0, s.hidden_offset});
+    l.fill_quad(Quad{{10, 2000, 280, 40}}, Color::rgb8(0x60, 0x64, 0x70));  // out of sight at both offsets
+    l.pop_scroll();
+  };
+  const auto with_page = [&](const Screen& s, Color title) {
+    DisplayList l;
+    screen(l, s);
+    l.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0xf0, 0xf0, 0xf2));
+    l.fill_quad(Quad{{20, 20, 100, 30}}, title);
+    return l;
+  };
+  const auto alone = [&](const Screen& s) {
+    DisplayList l;
+    screen(l, s);
+    return l;
+  };
+  const Color title = Color::rgb8(0x30, 0x30, 0x30), other_title = Color::rgb8(0x90, 0x30, 0x30);
+  const struct {
+    const char* what;
+    Screen before, after;
+    Color title_after;
+    bool beneath_changes, window_changes;
+  } cases[] = {
+      {"nothing changed", {}, {}, title, false, false},
+      {"the page changed alone", {}, {}, other_title, false, true},
+      {"a row's colour beneath", {}, {0, 0, Color::rgb8(0x80, 0x40, 0x40)}, title, true, false},
+      {"the list beneath scrolled", {}, {-50, 0}, title, true, false},
+      {"a list beneath scrolled with nothing of it in sight", {}, {0, -30}, title, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DisplayList before = with_page(c.before, title), after = with_page(c.after, c.title_after);
+    const Damage d = damage_between(before, after, window);
+    const Damage expected = damage_between(alone(c.before), alone(c.after), window);
+    ASSERT_TRUE(d.beneath);
+    EXPECT_EQ(d.beneath->moves, expected.moves);
+    EXPECT_EQ(d.beneath->rects, expected.rects);
+    EXPECT_EQ(d.beneath->full, expected.full);
+    EXPECT_EQ(!d.beneath->moves.empty() || !d.beneath->rects.empty(), c.beneath_changes);
+    EXPECT_EQ(!d.empty(), c.window_changes) << "the page hides what changed beneath it";
+  }
+}
+
 // The memory of the picture under a layer stays for the next layer until the
 // window trims it, which it does only while no layer is up; a layer opened
 // after that is drawn as the first one was.

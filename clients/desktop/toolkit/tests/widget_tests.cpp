@@ -195,6 +195,113 @@ TEST(Lazy, AKeptElementIsNotDrawnAgainUntilWhatItIsDrawnFromChanges) {
   }
 }
 
+// A box that follows its place at each redraw without drawing otherwise, as
+// a row telling the program it reached the top of its list does.
+class Follower final : public Widget {
+ public:
+  struct Seen {
+    int redraws = 0;
+  };
+  explicit Follower(std::shared_ptr<Counts> c) : counts_(std::move(c)) {}
+  Tag tag() const override { return Tag::of<Seen>(); }
+  std::any state() const override { return Seen{}; }
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.clamp({100, 20}); }
+  void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor,
+            const Rect&) const override {
+    ++counts_->draws;
+    p.fill_quad(Quad{layout.bounds()}, Lamp::green);
+  }
+  Status update(Tree& tree, const Event& e, Layout, Cursor, Shell&, const Rect&) const override {
+    if (is_redraw(e)) ++tree.state<Seen>().redraws, ++counts_->redraws;
+    return Status::Ignored;
+  }
+
+ private:
+  std::shared_ptr<Counts> counts_;
+};
+
+// A box whose colour turns at each redraw, asking for the next one (or,
+// with `asks` off, for a new layout instead), as an animation does.
+class Blinker final : public Widget {
+ public:
+  struct On {
+    bool on = false;
+  };
+  Blinker(std::shared_ptr<Counts> c, bool asks) : counts_(std::move(c)), asks_(asks) {}
+  Tag tag() const override { return Tag::of<On>(); }
+  std::any state() const override { return On{}; }
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.clamp({100, 20}); }
+  void draw(const Tree& tree, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor,
+            const Rect&) const override {
+    ++counts_->draws;
+    p.fill_quad(Quad{layout.bounds()}, tree.state<On>().on ? Lamp::red : Lamp::green);
+  }
+  Status update(Tree& tree, const Event& e, Layout, Cursor, Shell& shell, const Rect&) const override {
+    if (!is_redraw(e)) return Status::Ignored;
+    ++counts_->redraws;
+    tree.state<On>().on = !tree.state<On>().on;
+    if (asks_) shell.request_redraw_at(shell.now() + 1h);
+    else shell.invalidate_layout();
+    return Status::Ignored;
+  }
+
+ private:
+  std::shared_ptr<Counts> counts_;
+  bool asks_;
+};
+
+// A redraw reaching a kept element leaves its drawing as recorded while
+// nothing inside answers it (a screen kept under a page, whose rows follow
+// their place at each frame, is appended rather than drawn again); one that
+// something inside answers by asking for a redraw or a layout has it drawn
+// again, and so does one inside which a field holds the focus (its caret).
+TEST(Lazy, AKeptElementThatARedrawReachesIsDrawnAgainOnlyWhenSomethingInsideAnswersIt) {
+  auto follower = std::make_shared<Counts>(), timed = std::make_shared<Counts>(), relaid = std::make_shared<Counts>(),
+       focused = std::make_shared<Counts>();
+  tk::testing::Harness h(program([=](State&) -> Element<Msg> {
+    return column<Msg>(
+               {lazy(0, [follower] { return Element<Msg>(std::make_shared<Follower>(follower)); }).into(),
+                lazy(0, [timed] { return Element<Msg>(std::make_shared<Blinker>(timed, true)); }).into(),
+                lazy(0, [relaid] { return Element<Msg>(std::make_shared<Blinker>(relaid, false)); }).into(),
+                lazy(0, [focused] {
+                  return column<Msg>({Element<Msg>(std::make_shared<Follower>(focused)),
+                                      text_input<Msg>("campo", "").id("field").on_input([](std::string v) { return v; })
+                                          .width(Length::fixed(100))
+                                          .into()})
+                      .into();
+                }).into()})
+        .into();
+  }), {.check_memoised = false});  // the check draws the kept elements itself
+  ASSERT_TRUE(h.click_id("field"));
+  h.move_to({300, 280});
+  for (int i = 0; i < 4; ++i) h.frame();
+  const struct {
+    const char* what;
+    std::shared_ptr<Counts> counts;
+    Point at;
+    bool drawn;
+  } cases[] = {
+      {"nothing inside answers", follower, {50, 10}, false},
+      {"a redraw asked for later", timed, {50, 30}, true},
+      {"a new layout asked for", relaid, {50, 50}, true},
+      {"a field inside holds the focus", focused, {50, 70}, true},
+  };
+  std::vector<int> before;
+  for (const auto& c : cases) before.push_back(c.counts->draws);
+  std::vector<Color> shown;
+  for (const auto& c : cases) shown.push_back(h.pixel(h.main(), c.at));
+  h.frame();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_GE(c.counts->redraws, 5) << c.what << ": the redraws reach it";
+    EXPECT_EQ(c.counts->draws > before[i], c.drawn) << c.what;
+  }
+  // The blinkers show their new colour; the follower stays green.
+  EXPECT_EQ(h.pixel(h.main(), cases[0].at), Lamp::green);
+  EXPECT_NE(h.pixel(h.main(), cases[1].at), shown[1]);
+  EXPECT_NE(h.pixel(h.main(), cases[2].at), shown[2]);
+}
+
 // An inert wrapper hides the focus of what it blocks: a kept element with
 // no field holding the focus draws nothing otherwise, so it stays as it was
 // recorded when the wrapper blocks it and when it lets go; one whose field
@@ -349,30 +456,40 @@ TEST(Lazy, TheCheckBuildsOnlyWhileOn) {
 }
 
 // A video's frames replace the picture of a feed: the element kept by its
-// key draws each new one, and is neither built nor laid out again.
+// key draws each new one once its drawing is recorded, and is neither built
+// nor laid out again, whether or not something beside the picture follows
+// the redraws.
 TEST(Lazy, AKeptElementDrawsTheNewestPictureOfItsFeed) {
   const auto plain = [](std::uint8_t red) {
     std::vector<std::uint8_t> px(4 * 4 * 4, 0);
     for (std::size_t i = 0; i < px.size(); i += 4) px[i] = red, px[i + 3] = 255;
     return Image::from_rgba(4, 4, std::move(px));
   };
-  auto feed = std::make_shared<ImageFeed>(plain(40));
-  auto counts = std::make_shared<Counts>();
-  tk::testing::Harness h(program([counts, feed](State&) -> Element<Msg> {
-    auto tile = lazy(0, [counts, feed] {
-      ++counts->builds;
-      return column<Msg>({counter(counts), image(feed).width(Length::fixed(80)).height(Length::fixed(80))}).into();
-    });
-    return column<Msg>({tile.into(), button<Msg>(text("bump")).on_press("bump")});
-  }), {.check_memoised = false});  // counts builds and layouts
-  EXPECT_NEAR(h.pixel(h.main(), {40, 60}).r, 40 / 255.0f, 0.01f);
+  for (const bool beside : {true, false}) {
+    SCOPED_TRACE(beside ? "beside a widget that takes redraws" : "alone");
+    auto feed = std::make_shared<ImageFeed>(plain(40));
+    auto counts = std::make_shared<Counts>();
+    tk::testing::Harness h(program([counts, feed, beside](State&) -> Element<Msg> {
+      auto tile = lazy(0, [counts, feed, beside] {
+        ++counts->builds;
+        Element<Msg> picture = image(feed).width(Length::fixed(80)).height(Length::fixed(80));
+        return beside ? column<Msg>({counter(counts), picture}).into()
+                      : column<Msg>({Element<Msg>(space(Length::fixed(100), Length::fixed(20))), picture}).into();
+      });
+      return column<Msg>({tile.into(), text("below")});
+    }), {.check_memoised = false});  // counts builds and layouts
+    EXPECT_NEAR(h.pixel(h.main(), {40, 60}).r, 40 / 255.0f, 0.01f);
+    for (int i = 0; i < 4; ++i) h.frame();  // kept, were it to be
 
-  feed->show(plain(200));
-  ASSERT_TRUE(h.click_text("bump"));
-  h.frame();
-  EXPECT_NEAR(h.pixel(h.main(), {40, 60}).r, 200 / 255.0f, 0.01f);
-  EXPECT_EQ(counts->builds, 1);
-  EXPECT_EQ(counts->layouts, 1);
+    for (const std::uint8_t red : {200, 90}) {
+      feed->show(plain(red));
+      h.deliver(Msg("bump"));  // as the call's snapshot comes with its frames
+      h.frame();
+      EXPECT_NEAR(h.pixel(h.main(), {40, 60}).r, red / 255.0f, 0.01f);
+    }
+    EXPECT_EQ(counts->builds, 1);
+    if (beside) EXPECT_EQ(counts->layouts, 1);
+  }
 }
 
 // A kept element is laid out again when a widget inside it asks (a box

@@ -224,7 +224,7 @@ class Under {
 
  private:
   template <class Visit>
-  friend void walk_under(const DisplayList&, std::size_t, const Rect&, Visit);
+  friend void walk_under(const DisplayList&, std::size_t, const Rect&, Visit, std::size_t);
   struct Open {
     std::uint32_t end;
     bool layer;
@@ -235,15 +235,16 @@ class Under {
 };
 
 // Walks the commands before `end` that touch `area` (skipping groups that
-// lie elsewhere), telling `visit` what each is drawn in (see Under).
+// lie elsewhere), telling `visit` what each is drawn in (see Under); from
+// `begin` on, a command drawn at the window's own level.
 template <class Visit>
-void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visit visit) {
+void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visit visit, std::size_t begin) {
   const auto& commands = list.commands();
   const auto& extents = list.extents();
   Under under;
   // The scale each open group draws at, to place a rounded clip's corners.
   std::vector<std::pair<std::uint32_t, float>> scales;
-  for (std::size_t i = 0; i < end && i < commands.size();) {
+  for (std::size_t i = begin; i < end && i < commands.size();) {
     const auto& e = extents[i];
     if (!e.bounds.intersects(area)) {
       i = std::max<std::size_t>(e.end, i + 1);  // a group that lies elsewhere, or a command
@@ -275,13 +276,25 @@ void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visi
   }
 }
 
+template <class Visit>
+void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visit visit) {
+  walk_under(list, end, area, visit, 0);
+}
+
 // The part of a scope's area under which, before its content is drawn, lies
 // what a move by `delta` leaves as it is: the window's background or an
 // opaque quad, plain along the move, with nothing else drawn over that part
 // before the scope. Moving the pixels of that part moves the backdrop onto
 // itself. An opaque quad is plain wherever it covers, whatever lies under
-// it (a page over the whole window hides the screen beneath).
-Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope, Vector delta) {
+// it (a page over the whole window hides the screen beneath): one drawn at
+// the window's own level at `from` that is so over the whole area leaves
+// what lies under it unread.
+Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope, Vector delta, std::size_t from = 0) {
+  std::size_t begin = 0;
+  if (from > 0 && from < scope.begin) {
+    const auto* q = std::get_if<draw::FillQuad>(&list.commands()[from]);
+    if (q && plain_along(*q, list.extents()[from], scope.area, delta).contains(scope.area)) begin = from;
+  }
   Rect plain = scope.area;
   walk_under(list, scope.begin, scope.area,
              [&](std::size_t, const draw::Command& c, const draw::Extent& e, const Under& under) {
@@ -293,7 +306,8 @@ Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope, Vector de
                if (q && !blending) keep = larger(keep, plain_along(*q, e, scope.area, delta));
                plain = keep;
                return true;
-             });
+             },
+             begin);
   return plain;
 }
 
@@ -604,8 +618,8 @@ Damage diff(const Part& b_part, const Part& a_part, Size window) {
     // Only the part over a plain backdrop in both frames moves; the rest of
     // the area (a border band, a rounded corner) is drawn again.
     const Rect area = inner_pixels(as[j].area.intersection(screen)
-                                       .intersection(plain_backdrop(before, bs[i], delta))
-                                       .intersection(plain_backdrop(after, as[j], delta)));
+                                       .intersection(plain_backdrop(before, bs[i], delta, b_part.begin))
+                                       .intersection(plain_backdrop(after, as[j], delta, a_part.begin)));
     if (area.empty() || std::abs(delta.x) >= area.width || std::abs(delta.y) >= area.height) continue;
     moved_in[j] = j;
     moves[j] = {area, delta, moving_bands(before, bs[i].begin, b_part.end, area, delta)};
@@ -747,6 +761,33 @@ bool covers_window(const draw::FillQuad& q, const draw::Extent& e, Rect screen) 
   return area_of(plain_inside(q, e, screen)) >= cover_share * area_of(screen);
 }
 
+// Whether the commands before `end` draw the same in both frames, in the
+// same scrolled areas at the same offsets: what lies under the layer of a
+// page that stays over it, the screen beneath unchanged, is compared in one
+// walk of the commands rather than matched command by command.
+bool same_until(const DisplayList& before, const DisplayList& after, std::size_t end) {
+  const auto& be = before.extents();
+  const auto& ae = after.extents();
+  if (end > be.size() || end > ae.size()) return false;
+  for (std::size_t k = 0; k < end; ++k)
+    if (be[k].hash != ae[k].hash || !(be[k].bounds == ae[k].bounds) || be[k].scope != ae[k].scope ||
+        be[k].end != ae[k].end)
+      return false;
+  const auto& bs = before.scopes();
+  const auto& as = after.scopes();
+  for (std::size_t i = 1; i < bs.size() && i < as.size() && (bs[i].begin < end || as[i].begin < end); ++i)
+    if (bs[i].begin != as[i].begin || bs[i].identity != as[i].identity || !(bs[i].area == as[i].area) ||
+        !(bs[i].offset == as[i].offset) || bs[i].rigid != as[i].rigid)
+      return false;
+  // A scope one frame opens before `end` and the other does not.
+  const auto opened = [end](const std::vector<draw::Scope>& scopes) {
+    std::size_t n = 0;
+    while (n + 1 < scopes.size() && scopes[n + 1].begin < end) ++n;
+    return n;
+  };
+  return opened(bs) == opened(as);
+}
+
 }  // namespace
 
 Rect plain_part(const DisplayList& list, std::size_t command, Rect within) {
@@ -796,7 +837,7 @@ Damage damage_between(const DisplayList& before, const DisplayList& after, Size 
   // The picture of what lies under the layer, from the frame before (all of
   // it, when it had no layer: the window shows it) to this one, and the
   // layer itself.
-  const Damage picture = diff({before, 0, sb}, {after, 0, sa}, window);
+  const Damage picture = sb == sa && same_until(before, after, sb) ? Damage{} : diff({before, 0, sb}, {after, 0, sa}, window);
   const Damage layer = diff({before, sb, nb}, {after, sa, na}, window);
   const Rect screen{0, 0, window.width, window.height};
   // The window is drawn again where the layer changed, and where the

@@ -164,6 +164,7 @@ void DisplayList::clear() {
   hash_ = 0xcbf29ce484222325ull;
   deferred_.clear();
   top_flushes_ = 0;
+  live_ = false;
 }
 
 void DisplayList::defer(std::function<void()> draw) { deferred_.emplace_back(frames_.size() - 1, std::move(draw)); }
@@ -354,6 +355,7 @@ void DisplayList::append(const DisplayList& other, std::size_t begin, std::size_
   // The other list was recorded from the window's origin: what a command
   // touches here is what it touched there, moved by this list's transform.
   // Its pushes are made again (where they clip depends on this list's).
+  live_ = live_ || other.live_;
   const Transformation base = frames_.back().transform;
   const auto& extents = other.extents();
   for (std::size_t i = begin; i < end && i < other.commands().size(); ++i) {

@@ -158,6 +158,10 @@ class DisplayList final : public Painter {
   // How often what was deferred was asked to be drawn outside every clip,
   // transform, layer and scrolled area of the list.
   std::size_t top_flushes() const { return top_flushes_; }
+  // Something recorded draws what its owner replaces between frames with no
+  // event (a video's newest frame): the recording holds for this frame only.
+  void note_live() { live_ = true; }
+  bool live() const { return live_; }
 
  private:
   // What is in force where the next command is recorded.
@@ -185,6 +189,7 @@ class DisplayList final : public Painter {
   std::vector<Frame> frames_;  // the clips, transforms, layers and scrolled areas open
   std::uint64_t hash_ = 0;
   std::size_t top_flushes_ = 0;
+  bool live_ = false;
   // Drawing deferred to the end of its scope, with the scope's depth (the
   // depths only grow along the list: deeper scopes close first).
   std::vector<std::pair<std::size_t, std::function<void()>>> deferred_;

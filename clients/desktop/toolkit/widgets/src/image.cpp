@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tk/display_list.hpp"
 #include "tk/widget/image.hpp"
 
 namespace tk::widget {
@@ -48,6 +49,9 @@ void ImageView::draw(const Tree&, Painter& p, const Theme&, const InheritedStyle
   if (overflow) p.push_clip(b, how_.radius);
   p.draw_image(shown(), at, how_);
   if (overflow) p.pop_clip();
+  // The feed's next picture is drawn with no event to tell of it.
+  if (feed_)
+    if (auto* list = dynamic_cast<DisplayList*>(&p)) list->note_live();
 }
 
 }  // namespace tk::widget

@@ -143,7 +143,9 @@ void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const Inherite
     const std::size_t later = list->commands().size();
     if (list->defers()) list->run_deferred();
     const std::size_t end = list->commands().size();
-    if (list->defers() || !list->balanced(0, later) || !list->balanced(later, end)) {
+    // One that draws what changes between frames by itself (a video's
+    // newest frame) is drawn afresh each frame, as one that defers twice.
+    if (list->defers() || list->live() || !list->balanced(0, later) || !list->balanced(later, end)) {
       kept.kept_not = true;
       return draw(p);
     }
@@ -166,6 +168,15 @@ void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const Inherite
 bool leaves_drawing(const Event& event, const Tree& tree, const KeptDrawing& kept, const Rect& bounds, Cursor cursor) {
   if (!std::holds_alternative<MouseEvent>(event) || mouse_event<CursorEntered>(event)) return false;
   return !cursor.is_over(kept.reach.translate({bounds.x, bounds.y})) && !cursor.is_over(bounds) && !tree.wants(Tree::Interest::Pointer) && !tree.wants(Tree::Interest::Focus);
+}
+
+bool redraw_may_leave_drawing(const Event& event, const Tree& tree) {
+  return is_redraw(event) && !tree.wants(Tree::Interest::Focus);
+}
+
+bool redraw_left_drawing(const Shell& inner) {
+  return !inner.redraw_requested() && !inner.redraw_requested_at() && !inner.interests_changed() &&
+         !inner.layout_invalidated() && inner.layout_requests() == 0;
 }
 
 bool memo_check_installed() { return static_cast<bool>(installed()); }

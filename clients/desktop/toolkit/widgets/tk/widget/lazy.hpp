@@ -24,9 +24,9 @@
 // shown matters only while a widget inside holds the focus: an inert
 // wrapper taking the keyboard away leaves the rest of the drawing as it
 // was), the part of it in view, the pointer over it, its tree (no event
-// but a pointer's move away from it reached it, no operation, no new
-// layout). Its drawing is then recorded once more and appended to the
-// frame from then on.
+// but a pointer's move away from it, or a redraw that nothing inside
+// answered, reached it, no operation, no new layout). Its drawing is then
+// recorded once more and appended to the frame from then on.
 //
 // A key that misses something the build reads leaves a stale element on
 // screen. Tests catch that with the memo check (set_memo_check): while one
@@ -77,7 +77,7 @@ struct KeptDrawing {
   std::size_t later = 0;
   bool flushes = false;  // it draws what waits for the end of the scope around it
   bool clean = false;    // nothing it is drawn from changed since it was drawn
-  bool kept_not = false;  // what it draws cannot be kept (a part unbalanced, or deferred twice)
+  bool kept_not = false;  // what it draws cannot be kept (a part unbalanced, deferred twice, or live)
   Rect bounds, viewport;
   // What it may touch, from the top left of its bounds: its bounds, and
   // what its recording draws beyond them.
@@ -99,6 +99,17 @@ void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const Inherite
 // it was: a pointer's move, press or wheel turn elsewhere, while nothing in
 // it holds the pointer or the focus.
 bool leaves_drawing(const Event& event, const Tree& tree, const KeptDrawing& kept, const Rect& bounds, Cursor cursor);
+// A redraw handed to the element in the tree leaves its drawing as it was
+// when nothing inside holds the focus (a caret blinks at redraws) and
+// nothing inside answers it by asking for a redraw, now or later, or a
+// layout, or by moving an interest: widgets that follow their place at
+// each redraw (a row telling it reached the top of its list, a watcher of
+// its size) tell the program by a message, and change what they draw only
+// through what it builds again. The first answers whether a redraw may
+// leave it so, before the element gets it; the second whether it did, from
+// the shell the element alone was handed the redraw in.
+bool redraw_may_leave_drawing(const Event& event, const Tree& tree);
+bool redraw_left_drawing(const Shell& inner);
 bool memo_check_installed();
 // Draws the kept element (in its tree) and the fresh one (in a copy of that
 // tree, laid out within the same limits) and reports a difference.
@@ -196,9 +207,20 @@ class Lazy final : public Widget {
       return Status::Ignored;
     }
     if (!reaches(event, tree.children()[0], layout.child(0).bounds(), viewport)) return Status::Ignored;
-    if (!leaves) kept.forget();
+    // A redraw may leave the drawing as it was too (see redraw_may_leave_drawing).
+    const bool redraw = !leaves && detail::redraw_may_leave_drawing(event, tree);
+    if (!leaves && !redraw) kept.forget();
     const std::uint32_t asked = shell.layout_requests();
-    const Status status = e->widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport);
+    Status status;
+    if (redraw) {
+      // Handed over in a shell of its own, to see what the element asked.
+      Shell inner = shell.nested([&shell](std::any message) { shell.publish(std::move(message)); });
+      status = e->widget().update(tree.children()[0], event, layout.child(0), cursor, inner, viewport);
+      if (!detail::redraw_left_drawing(inner)) kept.forget();
+      shell.merge(inner);
+    } else {
+      status = e->widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport);
+    }
     // A widget inside that asked for a new layout (a list scrolled to rows
     // it has not built) gets one: the kept layout no longer holds.
     if (shell.layout_requests() != asked) tree.state<State>().laid_out = false;
