@@ -2,7 +2,13 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+// Where valgrind is installed, a run under callgrind can count the measured
+// frames alone; without it there is no callgrind to tell.
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <cmath>
