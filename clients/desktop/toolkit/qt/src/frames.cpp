@@ -149,15 +149,9 @@ class GlFrame::Surfaces final : public Underlay::Surfaces {
   Buffer framebuffer() const { return Buffer(gl_.make(size_, true)); }
 
  private:
-  // A rectangle of window pixels in device pixels, each edge rounded on its
-  // own: at a fractional scale two parts that meet (one copied back from
-  // the picture, the other drawn over) then meet on the device too, with no
-  // line of pixels in both or in neither.
-  QRect device(const Rect& r) const {
-    const int left = int(std::lround(r.x * ratio_)), top = int(std::lround(r.y * ratio_));
-    return QRect(left, top, int(std::lround(r.right() * ratio_)) - left, int(std::lround(r.bottom() * ratio_)) - top)
-        .intersected(QRect(QPoint(0, 0), size_));
-  }
+  // A rectangle of window pixels in device pixels, as the light renderer's
+  // parts are: each edge rounded on its own.
+  QRect device(const Rect& r) const { return on_device(r, ratio_).intersected(QRect(QPoint(0, 0), size_)); }
   // A moved area as the light renderer's pixels move it: its size rounded,
   // not its edges.
   QRect moved_area(const Rect& r) const {

@@ -21,6 +21,11 @@
 
 namespace tk::render {
 
+QRect on_device(const Rect& r, qreal ratio) {
+  const int left = int(std::lround(r.x * ratio)), top = int(std::lround(r.y * ratio));
+  return QRect(left, top, int(std::lround(r.right() * ratio)) - left, int(std::lround(r.bottom() * ratio)) - top);
+}
+
 namespace {
 
 // Past this many pieces, what the picture needs is drawn as one box.
@@ -65,16 +70,6 @@ std::uint64_t layer_key(const DisplayList& list, std::size_t split, const std::v
   for (std::size_t i = split; i < extents.size(); ++i) h.mix(extents[i].hash).mix(extents[i].bounds).mix(extents[i].drawn);
   for (std::size_t i = 0; i < rects.size(); ++i) h.mix(rects[i]).mix(std::uint64_t(from[i] - split));
   return h.h == 0 ? 1 : h.h;
-}
-
-// A rectangle of window pixels in device pixels. Each edge is rounded on
-// its own, not the size: at a fractional scale two rectangles that meet
-// (a part of the window veiled from the picture and the rest veiled in
-// place) then meet on the device too, with no line of pixels in both or
-// in neither.
-QRect on_device(const Rect& r, qreal ratio) {
-  const int left = int(std::lround(r.x * ratio)), top = int(std::lround(r.y * ratio));
-  return QRect(left, top, int(std::lround(r.right() * ratio)) - left, int(std::lround(r.bottom() * ratio)) - top);
 }
 
 // What the raster painter does for a box of one see-through colour over a

@@ -17,6 +17,13 @@
 
 namespace tk::render {
 
+// A rectangle of window pixels in device pixels. Each edge is rounded on
+// its own, not the size: at a fractional scale two rectangles that meet
+// (a part copied back from a kept picture, the other drawn or dimmed in
+// place) then meet on the device too, with no line of pixels in both or
+// in neither.
+QRect on_device(const Rect& r, qreal ratio);
+
 class Underlay {
  public:
   // A window's two pictures, on whatever surface keeps them. Rectangles
