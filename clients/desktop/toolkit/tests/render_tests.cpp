@@ -1456,6 +1456,40 @@ TEST(Render, ALineOutsideTheClipIsNotDrawnAndStripsMatchTheWholeParagraph) {
   }
 }
 
+// The raster engine puts glyphs on whole rows: a paragraph drawn at many
+// tops within a row keeps a picture for each row its glyphs fall on, not
+// one for each top, and shows from it the pixels its glyphs show drawn
+// straight there, whatever the paragraph holds (wrapped lines, accents,
+// marks stacked far past a line, colour emoji, a larger span, an
+// underline) and at sizes between whole pixels.
+TEST(Render, AParagraphDrawnBetweenRowsKeepsAPictureForEachRowItsGlyphsFallOn) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const Color white{1, 1, 1, 1};
+  std::vector<Paragraph> paragraphs = strip_paragraphs();
+  paragraphs.push_back(layout_text({"Bruno Lima", {}, 15}, infinite));
+  paragraphs.push_back(layout_text({"\U0001F525", {}, 20}, infinite));
+  for (const float size : {11.0f, 12.5f, 13.3f, 15.7f, 22.0f, 30.0f})
+    paragraphs.push_back(layout_text({"Hoje às 14:32 gjpq", {}, size}, infinite));
+  constexpr int tops = 200;
+  for (const Paragraph& para : paragraphs) {
+    const std::string what = para.shaped()->text();
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    QImage kept(220, 160, QImage::Format_ARGB32_Premultiplied), straight(kept);
+    for (int i = 0; i < tops; ++i) {
+      // From 10 to 11 rows down, in steps of a 200th of a row.
+      DisplayList list;
+      list.draw_paragraph(para, {10, float(10 + double(i) / tops)}, Color{0, 0, 0, 1});
+      render::Renderer(([](std::function<void()> f) { f(); }), [] {}).present(straight, list, Damage::everything(), white);
+      for (int frame = 0; frame < 2; ++frame) renderer.present(kept, list, Damage::everything(), white);
+      ASSERT_EQ(kept, straight) << what << ", its top " << i << "/" << tops << " into a row";
+    }
+    // An underline lies where the top puts it: that paragraph keeps a
+    // picture for each top.
+    if (what.find("sublinhado") != std::string::npos) EXPECT_EQ(renderer.texts().size(), std::size_t(tops)) << what;
+    else EXPECT_LE(renderer.texts().size(), std::size_t(tops) / 2) << what;
+  }
+}
+
 // A part drawn again that an opaque box covers whole starts from the box,
 // across its border band (see-through here), across the straight edge of a
 // rounded clip it is drawn in, snapped, between pixels and scaled: the text

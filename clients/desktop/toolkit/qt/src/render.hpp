@@ -336,6 +336,10 @@ class TextImages {
     std::uint64_t text;
     QRgb color;
     qreal x, y;  // where it falls between device pixels (exactly: glyphs snap to them)
+    // Or, known by the rows its glyphs fall on (y then 0): those draw the
+    // same pixels from any top that puts them there.
+    std::uint64_t rows;
+    bool by_rows;
     qreal ratio;
     bool operator==(const Key&) const = default;
   };

@@ -15,7 +15,7 @@ constexpr qint64 max_pixels = 2'000'000;
 
 std::size_t TextImages::KeyHash::operator()(const Key& k) const {
   return std::size_t(k.text * 0x9e3779b97f4a7c15ull ^ (std::uint64_t(k.color) << 17) ^ std::hash<qreal>{}(k.x) << 7 ^
-                     std::hash<qreal>{}(k.y) ^ std::hash<qreal>{}(k.ratio));
+                     std::hash<qreal>{}(k.y) ^ k.rows * 0xff51afd7ed558ccdull ^ std::hash<qreal>{}(k.ratio));
 }
 
 bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor color) {
@@ -36,7 +36,12 @@ bool TextImages::draw_kept(QPainter& p, const Paragraph& text, QPointF at, QColo
   const QSize size(int(std::ceil(ink.width * ratio)) + 1, int(std::ceil(ink.height * ratio)) + 1);
   if (qint64(size.width()) * size.height() > max_pixels || size.isEmpty()) return false;
 
-  const Key key{text.fingerprint(), color.rgba(), fx, fy, ratio};
+  // Glyphs fall on whole rows: a paragraph whose glyphs fall on the same
+  // rows from another top within the row draws the same pixels.
+  const auto* shaped = static_cast<const qt::QtParagraph*>(text.shaped());
+  const std::optional<std::uint64_t> rows =
+      p.testRenderHint(QPainter::VerticalSubpixelPositioning) ? std::nullopt : shaped->rows_at(fy, ratio);
+  const Key key{text.fingerprint(), color.rgba(), fx, rows ? 0 : fy, rows.value_or(0), rows.has_value(), ratio};
   // A sliver of a paragraph (its ink reaching into a strip drawn again) is
   // copied from the paragraph's picture when it has one, and otherwise
   // drawn straight: making its picture would cost all of its glyphs and
@@ -58,7 +63,7 @@ bool TextImages::draw_kept(QPainter& p, const Paragraph& text, QPointF at, QColo
       q.translate(fx - ink.x * ratio, fy - ink.y * ratio);
       q.scale(ratio, ratio);
       q.setPen(color);
-      static_cast<const qt::QtParagraph*>(text.shaped())->draw(q, QPointF(0, 0));
+      shaped->draw(q, QPointF(0, 0));
     }
     kept_.made(e);
   }

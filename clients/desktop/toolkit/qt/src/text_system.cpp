@@ -482,6 +482,46 @@ const std::vector<std::pair<float, float>>& QtParagraph::line_reach() const {
   return line_reach_;
 }
 
+const QtParagraph::Baselines& QtParagraph::baselines() const {
+  if (baselines_) return *baselines_;
+  Baselines b;
+  const auto plain = [](const QFont& f) { return !f.underline() && !f.overline() && !f.strikeOut(); };
+  b.glyphs_alone = plain(layout->font());
+  for (const QTextLayout::FormatRange& r : layout->formats())
+    b.glyphs_alone = b.glyphs_alone && plain(r.format.font()) && r.format.underlineStyle() == QTextCharFormat::NoUnderline &&
+                     !r.format.hasProperty(QTextFormat::BackgroundBrush);
+  for (int i = 0; b.glyphs_alone && i < layout->lineCount(); ++i)
+    for (const QGlyphRun& run : layout->lineAt(i).glyphRuns()) {
+      b.glyphs_alone = b.glyphs_alone && !run.overline() && !run.underline() && !run.strikeOut();
+      b.largest = std::max(b.largest, run.rawFont().pixelSize() * scale);
+      for (const QPointF& place : run.positions()) {
+        const double y = place.y() * scale;
+        if (std::find(b.at.begin(), b.at.end(), y) == b.at.end()) b.at.push_back(y);
+      }
+    }
+  baselines_ = std::move(b);
+  return *baselines_;
+}
+
+std::optional<std::uint64_t> QtParagraph::rows_at(double top, double ratio) const {
+  const Baselines& b = baselines();
+  // Glyphs this large may be drawn as outlines, smoothed where they fall.
+  constexpr double largest_kept = 48;
+  if (!b.glyphs_alone || b.largest * ratio >= largest_kept) return std::nullopt;
+  // The engine rounds each baseline to its row; a baseline this near where
+  // the rounding turns may be rounded either way.
+  constexpr double margin = 1.0 / 32;
+  const Rect ink = ink_bounds();
+  std::uint64_t rows = 0xcbf29ce484222325ull;
+  for (const double y : b.at) {
+    const double reach = top + (y - ink.y) * ratio + 0.5;
+    const double whole = std::floor(reach);
+    if (reach - whole < margin || whole + 1 - reach < margin) return std::nullopt;
+    rows = (rows ^ std::uint64_t(std::int64_t(whole))) * 0x100000001b3ull;
+  }
+  return rows;
+}
+
 Rect QtParagraph::ink_bounds() const {
   if (ink_) return *ink_;
   // The box, and any ink beyond it.

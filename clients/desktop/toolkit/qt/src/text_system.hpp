@@ -45,6 +45,14 @@ class QtParagraph final : public ShapedText {
   std::size_t next(std::size_t index, Movement m) const override;
   std::size_t previous(std::size_t index, Movement m) const override;
   std::uint64_t fingerprint() const override { return hash; }
+  // The rows the glyphs fall on when the paragraph is drawn with its top
+  // `top` device pixels into a row (0 up to 1), at `ratio` device pixels to
+  // a pixel: the raster engine places glyphs on whole rows, so two tops
+  // with the same answer draw the same pixels. Nothing where the top shows
+  // otherwise: lines drawn under, over or through the text, glyphs too
+  // large to be kept whole by the engine, or a baseline too near where its
+  // row turns to the next for the answer to be sure.
+  std::optional<std::uint64_t> rows_at(double top, double ratio) const;
 
  private:
   int to_utf16(std::size_t byte) const;
@@ -64,6 +72,16 @@ class QtParagraph final : public ShapedText {
   mutable std::vector<std::pair<float, float>> line_reach_;
   mutable std::optional<Rect> ink_;
   mutable std::optional<bool> right_to_left_;
+  // The baselines of the glyphs, in pixels from the top (each once), and
+  // whether only glyphs are drawn, at most `largest` pixels high; made when
+  // rows_at is first asked.
+  struct Baselines {
+    std::vector<double> at;
+    bool glyphs_alone = true;
+    double largest = 0;
+  };
+  const Baselines& baselines() const;
+  mutable std::optional<Baselines> baselines_;
 };
 
 // Makes the text system and the image header probe current, once.
