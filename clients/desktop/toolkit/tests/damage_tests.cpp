@@ -1256,6 +1256,33 @@ TEST(Damage, ARepaintStartsAtTheLastOpaqueBoxThatHidesTheRectangle) {
   }
 }
 
+// Under a page, what the page hides is looked for among the page's own
+// commands alone: an opaque picture of the screen beneath cuts the part no
+// more, a part no box of the page covers starts at the page, and a box in a
+// layer the page blends hides nothing.
+TEST(Damage, WhereALayerHidesWhatLiesUnderItIsFoundInTheLayerAlone) {
+  const Image photo = Image::from_rgba(100, 100, std::vector<std::uint8_t>(100 * 100 * 4, 0xff));
+  const auto opaque = [&](const draw::Picture& d) { return d.image == photo; };
+  const Color grey = Color::rgb8(0x30, 0x30, 0x30), green = Color::rgb8(0x10, 0x90, 0x10);
+  DisplayList list;
+  list.fill_quad(Quad{{0, 0, 400, 400}}, Gradient(1).add_stop(0, Color::black()).add_stop(1, Color::white()));
+  list.draw_image(photo, {50, 60, 200, 150}, {});  // the screen beneath: 0 and 1
+  list.fill_quad(Quad{{0, 40, 400, 360}}, grey);  // the page, from 2 on
+  list.with_layer({0, 0, 400, 400}, [&] { list.fill_quad(Quad{{200, 200, 100, 100}}, green); }, 0.5f);
+  const std::size_t page = 2;
+  const Rect area{20, 60, 300, 200};
+  const std::vector<VisiblePart> parts = visible_parts(list, area, list.commands().size(), opaque, page);
+  ASSERT_EQ(parts.size(), 1u) << "not cut by the picture the page hides";
+  EXPECT_EQ(parts[0], (VisiblePart{area, page}));
+  EXPECT_GT(visible_parts(list, area, list.commands().size(), opaque).size(), 1u) << "cut when the screen counts";
+  std::array<VisiblePart, 3> firsts{VisiblePart{area}, VisiblePart{{0, 0, 400, 30}}, VisiblePart{{210, 210, 50, 50}}};
+  first_visible(list, firsts, page);
+  EXPECT_EQ(firsts[0].first, page) << "under the page";
+  EXPECT_EQ(firsts[1].first, page) << "above it, where nothing of it is";
+  EXPECT_EQ(firsts[2].first, page) << "the box in the layer that blends";
+  EXPECT_EQ(hidden_part(list, area, page), area);
+}
+
 // Which commands a repaint draws where an opaque picture lies: from the
 // picture on where it hides everything under it, clear of the rounded
 // corners of the clip it is drawn in; from the box under it elsewhere.

@@ -585,12 +585,19 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     }
     parts.clear();
     for (const Rect& part : cut) parts.push_back({part});
-    first_visible(list, parts);
+    // What a box of the layer hides is looked for in the layer alone: the
+    // screen beneath it (most of the list, under a page) is not read.
+    if (!hidden.empty()) {
+      first_visible(list, std::span(parts).first(1), under.split);
+      first_visible(list, std::span(parts).subspan(1));
+    } else {
+      first_visible(list, parts);
+    }
     for (const auto& [part, from] : parts) {
       if (from >= under.split && from < list.commands().size()) {
         // Inside the layer's opaque box, what an opaque picture covers is
         // drawn from the picture on.
-        for (const auto& [piece, first] : renderer.visible_parts(list, part, list.commands().size())) {
+        for (const auto& [piece, first] : renderer.visible_parts(list, part, list.commands().size(), under.split)) {
           direct.push_back(piece);
           direct_from.push_back(std::max(first, from));
         }
