@@ -414,7 +414,7 @@ TEST(Damage, PicturesDrawnFromTheDamageMatchPicturesDrawnWhole) {
 // under its top layer beside it, each frame checked against the feed drawn
 // whole.
 struct LayeredFrames {
-  LayeredFrames() {
+  explicit LayeredFrames(Application<Feed, Msg> app = feed_app()) : h(std::move(app)) {
     h.frame();
     frame.present(renderer, composed, h.display_list(h.main()), h.damage(h.main()), background);
   }
@@ -427,7 +427,7 @@ struct LayeredFrames {
     EXPECT_EQ(differing(composed, whole), 0);
     return d;
   }
-  tk::testing::Harness h{feed_app()};
+  tk::testing::Harness h;
   render::Renderer renderer{[](std::function<void()> f) { f(); }, [] {}};
   render::ImageFrame frame;
   QImage composed{300, 400, QImage::Format_ARGB32_Premultiplied}, whole{composed};
@@ -615,6 +615,73 @@ TEST(Damage, APageThatComesBackAsItWentIsShownFromItsKeptPicture) {
   open_and_close(0);
   open_and_close(0);
   EXPECT_EQ(shown_from_picture(), 6u);
+}
+
+// A page over the feed with a search field at its top, the field's caret
+// drawn when the dialog's text is odd (a caret that blinks while the page
+// is away), as a settings page is.
+Application<Feed, Msg> caret_page_app() {
+  Application<Feed, Msg> app = feed_app();
+  app.view = [](Feed& f, WindowId) -> Element<Msg> {
+    if (f.dialog.kind != Dialog::Kind::page) return feed_list(f);
+    Row<Msg> field;
+    field.push(text("find").size(13));
+    if (f.dialog.text % 2 == 1)
+      field.push(container<Msg>(text("")).width(2).height(16).style([](const Theme&, ContainerStatus) {
+        ContainerStyle s;
+        s.background = Color::rgb8(0xe0, 0xe2, 0xe6);
+        return s;
+      }));
+    auto column = tk::column<Msg>({container<Msg>(field).padding(6).width(Length::fill()).style([](const Theme&, ContainerStatus) {
+                                     ContainerStyle s;
+                                     s.background = Color::rgb8(0x30, 0x32, 0x38);
+                                     s.border = {Color::rgb8(0x60, 0x66, 0x70), 1, Radius(6)};
+                                     return s;
+                                   }),
+                                   text("settings").size(14)})
+                      .spacing(8);
+    auto page = container<Msg>(column).width(Length::fill()).height(Length::fill()).padding(16).style(opaque_page);
+    return stack<Msg>({feed_list(f), page.into()});
+  };
+  return app;
+}
+
+// A layer that comes back with a few things changed (its text, a caret that
+// blinked while it was away) is shown from its kept picture all the same,
+// with the pixels of what changed drawn again: a page and a dialog's panel
+// alike, each frame matching the window drawn whole. The kept picture is
+// taken anew once the layer comes changed twice.
+TEST(Damage, ALayerBackWithAFewThingsChangedIsShownFromItsKeptPictureWithThoseDrawnAgain) {
+  struct Case {
+    const char* what;
+    Application<Feed, Msg> (*app)();
+    Dialog::Kind kind;
+    int was, now;
+  };
+  for (const Case& c : {Case{"a page's text", feed_app, Dialog::Kind::page, 0, 2},
+                        Case{"a dialog's text", feed_app, Dialog::Kind::dimmed, 0, 2},
+                        Case{"a caret shown", caret_page_app, Dialog::Kind::page, 0, 1},
+                        Case{"a caret hidden", caret_page_app, Dialog::Kind::page, 1, 2}}) {
+    SCOPED_TRACE(c.what);
+    LayeredFrames frames(c.app());
+    const render::Underlay& underlay = frames.frame.underlay();
+    const auto open_and_close = [&](int text) {
+      frames.step(Dialog{c.kind, text});
+      frames.step(Dialog{Dialog::Kind::none});
+    };
+    for (int i = 0; i < 3; ++i) open_and_close(c.was);
+    ASSERT_EQ(underlay.layers_from_picture(), 1u);
+    open_and_close(c.now);
+    EXPECT_EQ(underlay.layers_mended(), 1u);
+    EXPECT_EQ(underlay.layers_from_picture(), 1u);
+    open_and_close(c.was);
+    EXPECT_EQ(underlay.layers_from_picture(), 2u) << "the picture still shows the layer as it was kept";
+    open_and_close(c.now);
+    EXPECT_EQ(underlay.layers_mended(), 2u);
+    open_and_close(c.now);
+    EXPECT_EQ(underlay.layers_from_picture(), 3u) << "kept as it came changed the second time";
+    EXPECT_EQ(underlay.layers_mended(), 2u);
+  }
 }
 
 // A 40×30 picture of one colour as a file brings it, so that drawing it
@@ -1187,6 +1254,33 @@ TEST(Damage, ARepaintStartsAtTheLastOpaqueBoxThatHidesTheRectangle) {
     c.draw(list);
     EXPECT_EQ(first_visible(list, c.area), c.first) << c.what;
   }
+}
+
+// Under a page, what the page hides is looked for among the page's own
+// commands alone: an opaque picture of the screen beneath cuts the part no
+// more, a part no box of the page covers starts at the page, and a box in a
+// layer the page blends hides nothing.
+TEST(Damage, WhereALayerHidesWhatLiesUnderItIsFoundInTheLayerAlone) {
+  const Image photo = Image::from_rgba(100, 100, std::vector<std::uint8_t>(100 * 100 * 4, 0xff));
+  const auto opaque = [&](const draw::Picture& d) { return d.image == photo; };
+  const Color grey = Color::rgb8(0x30, 0x30, 0x30), green = Color::rgb8(0x10, 0x90, 0x10);
+  DisplayList list;
+  list.fill_quad(Quad{{0, 0, 400, 400}}, Gradient(1).add_stop(0, Color::black()).add_stop(1, Color::white()));
+  list.draw_image(photo, {50, 60, 200, 150}, {});  // the screen beneath: 0 and 1
+  list.fill_quad(Quad{{0, 40, 400, 360}}, grey);  // the page, from 2 on
+  list.with_layer({0, 0, 400, 400}, [&] { list.fill_quad(Quad{{200, 200, 100, 100}}, green); }, 0.5f);
+  const std::size_t page = 2;
+  const Rect area{20, 60, 300, 200};
+  const std::vector<VisiblePart> parts = visible_parts(list, area, list.commands().size(), opaque, page);
+  ASSERT_EQ(parts.size(), 1u) << "not cut by the picture the page hides";
+  EXPECT_EQ(parts[0], (VisiblePart{area, page}));
+  EXPECT_GT(visible_parts(list, area, list.commands().size(), opaque).size(), 1u) << "cut when the screen counts";
+  std::array<VisiblePart, 3> firsts{VisiblePart{area}, VisiblePart{{0, 0, 400, 30}}, VisiblePart{{210, 210, 50, 50}}};
+  first_visible(list, firsts, page);
+  EXPECT_EQ(firsts[0].first, page) << "under the page";
+  EXPECT_EQ(firsts[1].first, page) << "above it, where nothing of it is";
+  EXPECT_EQ(firsts[2].first, page) << "the box in the layer that blends";
+  EXPECT_EQ(hidden_part(list, area, page), area);
 }
 
 // Which commands a repaint draws where an opaque picture lies: from the

@@ -454,19 +454,20 @@ void start_under_box(std::span<VisiblePart> parts, std::size_t i, const draw::Fi
 }
 }  // namespace
 
-void first_visible(const DisplayList& list, std::span<VisiblePart> parts) {
+void first_visible(const DisplayList& list, std::span<VisiblePart> parts, std::size_t begin) {
   if (parts.empty()) return;
   Rect area = parts[0].area;
   for (VisiblePart& p : parts) {
-    p.first = 0;
+    p.first = begin;
     area = area.unite(p.area);
   }
-  walk_under(list, list.commands().size(), area,
-             [&](std::size_t i, const draw::Command& c, const draw::Extent& e, const Under& under) {
-               if (const auto* q = std::get_if<draw::FillQuad>(&c); q && !under.blending())
-                 start_under_box(parts, i, *q, e);
-               return true;
-             });
+  walk_under(
+      list, list.commands().size(), area,
+      [&](std::size_t i, const draw::Command& c, const draw::Extent& e, const Under& under) {
+        if (const auto* q = std::get_if<draw::FillQuad>(&c); q && !under.blending()) start_under_box(parts, i, *q, e);
+        return true;
+      },
+      begin);
 }
 
 std::size_t first_visible(const DisplayList& list, Rect area) {
@@ -476,8 +477,9 @@ std::size_t first_visible(const DisplayList& list, Rect area) {
 }
 
 std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::size_t end,
-                                       const std::function<bool(const draw::Picture&)>& opaque) {
-  std::vector<VisiblePart> parts{{area, 0}};
+                                       const std::function<bool(const draw::Picture&)>& opaque,
+                                       std::size_t begin) {
+  std::vector<VisiblePart> parts{{area, begin}};
   walk_under(list, std::min(end, list.commands().size()), area,
              [&](std::size_t i, const draw::Command& c, const draw::Extent& e, const Under& under) {
                if (const auto* q = std::get_if<draw::FillQuad>(&c)) {
@@ -518,7 +520,8 @@ std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::
                  for (const Rect& r : rest) parts.push_back({r, first});
                }
                return true;
-             });
+             },
+             begin);
   return parts;
 }
 
@@ -798,14 +801,16 @@ Rect plain_part(const DisplayList& list, std::size_t command, Rect within) {
 
 Rect hidden_part(const DisplayList& list, Rect area, std::size_t from) {
   Rect best;
-  walk_under(list, list.commands().size(), area,
-             [&](std::size_t i, const draw::Command& c, const draw::Extent& e, const Under& under) {
-               const auto* q = std::get_if<draw::FillQuad>(&c);
-               if (i < from || !q || under.blending()) return true;
-               const Rect plain = inner_pixels(plain_inside(*q, e, area));
-               if (!plain.empty() && area_of(plain) >= area_of(best)) best = plain;
-               return true;
-             });
+  walk_under(
+      list, list.commands().size(), area,
+      [&](std::size_t, const draw::Command& c, const draw::Extent& e, const Under& under) {
+        const auto* q = std::get_if<draw::FillQuad>(&c);
+        if (!q || under.blending()) return true;
+        const Rect plain = inner_pixels(plain_inside(*q, e, area));
+        if (!plain.empty() && area_of(plain) >= area_of(best)) best = plain;
+        return true;
+      },
+      from);
   return best;
 }
 

@@ -103,17 +103,21 @@ struct VisiblePart {
   friend bool operator==(const VisiblePart&, const VisiblePart&) = default;
 };
 // first_visible for each of `parts` (their `first` set) in one walk of the
-// list.
-void first_visible(const DisplayList& list, std::span<VisiblePart> parts);
+// list; from `begin` on alone, a command at the window's own level (a
+// layer's first), when what lies before it is hidden there: a part no box
+// from there covers then starts at `begin`.
+void first_visible(const DisplayList& list, std::span<VisiblePart> parts, std::size_t begin = 0);
 // The rectangle `area` of whole window pixels in parts, each with the
 // first command of the list to draw there: the last box of one opaque
 // colour that covers the part whole (its border band included, clear of its
 // own rounded corners and of those of a clip it is drawn in, in no layer
 // that blends), else 0; the part a picture that `opaque` says hides what
 // lies under it covers whole (clear of the same corners) starts from that
-// picture. The parts cover the area, each pixel once.
+// picture. The parts cover the area, each pixel once. From `begin` on
+// alone, as first_visible takes it.
 std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::size_t end,
-                                       const std::function<bool(const draw::Picture&)>& opaque);
+                                       const std::function<bool(const draw::Picture&)>& opaque,
+                                       std::size_t begin = 0);
 
 // The parts of `a` that are not in `b`, as up to four rectangles added to
 // `out`.
@@ -132,7 +136,8 @@ Rect plain_part(const DisplayList& list, std::size_t command, Rect within);
 // colour drawn straight at command `from` or later shows its colour alone:
 // there nothing drawn before that box shows. Empty when no such box reaches
 // the area. (A dialog's panel over a dimmed backdrop hides the backdrop and
-// the screen beneath it.)
+// the screen beneath it.) `from` is a command at the window's own level (a
+// layer's first): what lies before it is not read.
 Rect hidden_part(const DisplayList& list, Rect area, std::size_t from);
 
 }  // namespace tk

@@ -437,7 +437,7 @@ class Renderer {
                      std::size_t end = std::size_t(-1));
   // tk::visible_parts with the pictures whose pixels are all opaque hiding
   // what lies under them.
-  std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::size_t end);
+  std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::size_t end, std::size_t begin = 0);
   // Paints the commands from `from` on in each rectangle, over what the
   // painter's device shows there; where rectangles overlap, once.
   void paint_over(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects, std::size_t from);

@@ -342,11 +342,14 @@ void Renderer::repaint(const DisplayList& list, QPainter& painter, const Damage&
   repaint_rects(list, painter, damage.rects, background);
 }
 
-std::vector<VisiblePart> Renderer::visible_parts(const DisplayList& list, Rect area, std::size_t end) {
-  return tk::visible_parts(list, area, end, [&](const draw::Picture& d) {
-    const QImage* image = images_.get(d.image);
-    return image && !image->hasAlphaChannel();
-  });
+std::vector<VisiblePart> Renderer::visible_parts(const DisplayList& list, Rect area, std::size_t end, std::size_t begin) {
+  return tk::visible_parts(
+      list, area, end,
+      [&](const draw::Picture& d) {
+        const QImage* image = images_.get(d.image);
+        return image && !image->hasAlphaChannel();
+      },
+      begin);
 }
 
 void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects,

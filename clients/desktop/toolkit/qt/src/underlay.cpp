@@ -33,6 +33,9 @@ constexpr int max_pieces = 16;
 // Past this many, a layer's plain colour is copied from its kept picture
 // with the rest rather than written in pieces.
 constexpr int max_plain_pieces = 64;
+// A layer that comes back with more commands changed than this, or
+// changed over more than half of what it covers, is drawn whole.
+constexpr std::size_t max_mended_commands = 16;
 
 QRect to_qrect(const Rect& r) { return QRect(int(r.x), int(r.y), int(r.width), int(r.height)); }
 // The whole pixels a rectangle touches.
@@ -373,6 +376,66 @@ void split_plain(const DisplayList& list, const Rect& piece, std::size_t from, s
 
 }  // namespace
 
+bool Underlay::changed_from_kept(const DisplayList& list, std::size_t split, const std::vector<Rect>& direct,
+                                 const std::vector<std::size_t>& from, QSize size,
+                                 std::vector<std::vector<Rect>>& out) const {
+  const KeptLayer& k = kept_layer_;
+  const auto& commands = list.commands();
+  const auto& extents = list.extents();
+  if (k.commands.empty() || k.size != size || k.direct != direct || k.from.size() != from.size() ||
+      split > commands.size() || extents.size() < commands.size())
+    return false;
+  // The commands alike from either end: those between, in the kept layer
+  // and in this one, are what changed (a caret drawn or not). Every other
+  // command draws as it did, in the same clips and the same order, so a
+  // pixel none of those reach, where they were or where they are, stays.
+  const std::size_t now_count = commands.size() - split, was_count = k.commands.size();
+  const auto now_at = [&](std::size_t i) {
+    return KeptCommand{commands[split + i].index(), extents[split + i].hash, extents[split + i].bounds,
+                       extents[split + i].drawn};
+  };
+  std::size_t head = 0;
+  while (head < now_count && head < was_count && now_at(head) == k.commands[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < now_count - head && tail < was_count - head &&
+         now_at(now_count - 1 - tail) == k.commands[was_count - 1 - tail])
+    ++tail;
+  const std::size_t now_changed = now_count - head - tail, was_changed = was_count - head - tail;
+  if ((now_changed == 0 && was_changed == 0) || now_changed > max_mended_commands || was_changed > max_mended_commands)
+    return false;
+  QRegion changed;
+  for (std::size_t i = head; i < head + was_changed; ++i) changed += outer_qrect(k.commands[i].bounds);
+  for (std::size_t i = head; i < head + now_changed; ++i) changed += outer_qrect(extents[split + i].bounds);
+  std::int64_t covered = 0;
+  for (const Rect& r : direct) covered += std::int64_t(r.width) * std::int64_t(r.height);
+  const QRect bounds = changed.boundingRect();
+  if (2 * std::int64_t(bounds.width()) * bounds.height() > covered) return false;
+  // Each piece starts at the same command as it did, one of those alike.
+  for (std::size_t i = 0; i < from.size(); ++i) {
+    const std::size_t was = k.from[i];
+    if (was >= head && was < head + was_changed) return false;
+    if (from[i] - split != (was < head ? was : was - was_changed + now_changed)) return false;
+  }
+  out.assign(direct.size(), {});
+  for (std::size_t i = 0; i < direct.size(); ++i)
+    for (const QRect& r : changed.intersected(to_qrect(direct[i]))) out[i].push_back(from_qrect(r));
+  return true;
+}
+
+void Underlay::keep_layer(const DisplayList& list, std::size_t split, const std::vector<Rect>& direct,
+                          const std::vector<std::size_t>& from, QSize size) {
+  KeptLayer& k = kept_layer_;
+  k.commands.clear();
+  for (std::size_t i = split; i < list.commands().size() && i < list.extents().size(); ++i) {
+    const draw::Extent& e = list.extents()[i];
+    k.commands.push_back({list.commands()[i].index(), e.hash, e.bounds, e.drawn});
+  }
+  k.direct = direct;
+  k.from.clear();
+  for (const std::size_t f : from) k.from.push_back(f - split);
+  k.size = size;
+}
+
 void Underlay::let_go(Surfaces& surfaces) {
   if (kept_) surfaces.drop_picture();
   kept_ = false;
@@ -522,12 +585,19 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     }
     parts.clear();
     for (const Rect& part : cut) parts.push_back({part});
-    first_visible(list, parts);
+    // What a box of the layer hides is looked for in the layer alone: the
+    // screen beneath it (most of the list, under a page) is not read.
+    if (!hidden.empty()) {
+      first_visible(list, std::span(parts).first(1), under.split);
+      first_visible(list, std::span(parts).subspan(1));
+    } else {
+      first_visible(list, parts);
+    }
     for (const auto& [part, from] : parts) {
       if (from >= under.split && from < list.commands().size()) {
         // Inside the layer's opaque box, what an opaque picture covers is
         // drawn from the picture on.
-        for (const auto& [piece, first] : renderer.visible_parts(list, part, list.commands().size())) {
+        for (const auto& [piece, first] : renderer.visible_parts(list, part, list.commands().size(), under.split)) {
           direct.push_back(piece);
           direct_from.push_back(std::max(first, from));
         }
@@ -561,7 +631,17 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   if (under.from_window && !direct.empty() &&
       std::all_of(direct.begin(), direct.end(), [](const Rect& r) { return from_qrect(to_qrect(r)) == r; }))
     key = layer_key(list, under.split, direct, direct_from, size);
+  // Where each piece is drawn from as the key has it (a piece filled as the
+  // window is taken is drawn on from the command after its box).
+  const std::vector<std::size_t> keyed_from = key != 0 ? direct_from : std::vector<std::size_t>{};
   const bool from_kept = key != 0 && key == layer_key_ && surfaces.has_layer_picture(direct);
+  // The layer back with a few of its commands changed (a caret that blinked
+  // while it was away): shown from its kept picture all the same, and drawn
+  // again where those commands reach.
+  std::vector<std::vector<Rect>> mend;
+  const bool mended = !from_kept && key != 0 && layer_key_ != 0 &&
+                      changed_from_kept(list, under.split, direct, direct_from, size, mend) &&
+                      surfaces.has_layer_picture(direct);
   bool laid = false;
   if (to_take) {
     // The window read once as it is taken: the backdrop laid where it shows,
@@ -572,7 +652,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     std::vector<std::size_t> filled;
     QRegion taken;  // drawn over the picture, or already filled
     for (const Rect& r : over) taken += to_qrect(r);
-    for (std::size_t i = 0; i < direct.size() && !from_kept; ++i) {
+    for (std::size_t i = 0; i < direct.size() && !from_kept && !mended; ++i) {
       const Rect& r = direct[i];
       const auto* q = std::get_if<draw::FillQuad>(&list.commands()[direct_from[i]]);
       const auto* colour = q ? std::get_if<Color>(&q->background) : nullptr;
@@ -664,7 +744,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
       surfaces.picture_to_window(over);
     }
   }
-  if (from_kept) {
+  if (from_kept || mended) {
     std::vector<Rect> plain, copied;
     std::vector<Color> colours;
     // A panel over the dimmed window: its plain colour is written rather
@@ -675,15 +755,18 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     if (plain.empty() || !surfaces.fill_window(plain, colours)) copied = direct;
     if (ring_from_kept) copied.insert(copied.end(), ring.begin(), ring.end());
     if (!copied.empty()) surfaces.layer_picture_to_window(copied);
-    ++from_picture_;
+    ++(from_kept ? from_picture_ : mended_);
   }
   const std::size_t unready = renderer.unready();
   const bool over_drawn = !over.empty() && top < list.commands().size() && !ring_from_kept;
   if ((!direct.empty() && !from_kept) || over_drawn)
     surfaces.paint_window([&](QPainter& p) {
       if (over_drawn) renderer.paint_over(list, p, over, top);
-      for (std::size_t i = 0; i < direct.size() && !from_kept; ++i)
-        if (direct_from[i] < list.commands().size()) renderer.paint_over(list, p, {direct[i]}, direct_from[i]);
+      for (std::size_t i = 0; i < direct.size() && !from_kept; ++i) {
+        if (direct_from[i] >= list.commands().size()) continue;
+        if (!mended) renderer.paint_over(list, p, {direct[i]}, direct_from[i]);
+        else if (!mend[i].empty()) renderer.paint_over(list, p, mend[i], direct_from[i]);
+      }
     });
   // Kept once the layer came the same twice, and only as the list shows it
   // (no picture in it still decoding).
@@ -705,6 +788,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
       }
       layer_key_ = key;
       ring_key_ = ring_key;
+      keep_layer(list, under.split, direct, keyed_from, size);
     } else {
       seen_key_ = key;
     }

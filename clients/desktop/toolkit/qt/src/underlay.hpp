@@ -95,10 +95,14 @@ class Underlay {
   bool kept() const { return kept_; }
   // How many frames showed the layer from its kept picture, for tests.
   std::size_t layers_from_picture() const { return from_picture_; }
+  // How many frames showed it from its kept picture with the few parts
+  // that changed since (a caret blinking in a field) drawn again, for tests.
+  std::size_t layers_mended() const { return mended_; }
   // Forgets the layers seen, once the picture of the last one was let go:
   // the next layer is kept only when it comes twice again.
   void forget_layers() {
     layer_key_ = ring_key_ = seen_key_ = 0;
+    kept_layer_ = {};
     written_since_ring_.reset();
   }
   // How many times what lay under the layer's edge was compared with the
@@ -122,12 +126,36 @@ class Underlay {
     friend bool operator==(const Drawn&, const Drawn&) = default;
   };
   void let_go(Surfaces& surfaces);
+  // Whether the layer differs from the one the kept picture shows in a few
+  // commands alone, drawn from the same pieces: then, for each piece, the
+  // pixels those commands reach in either.
+  bool changed_from_kept(const DisplayList& list, std::size_t split, const std::vector<Rect>& direct,
+                         const std::vector<std::size_t>& from, QSize size, std::vector<std::vector<Rect>>& out) const;
+  void keep_layer(const DisplayList& list, std::size_t split, const std::vector<Rect>& direct,
+                  const std::vector<std::size_t>& from, QSize size);
   // The layer's opaque part as it comes: kept as a picture the second time
   // it comes the same (one shown once costs no copy), shown from it after.
   std::uint64_t layer_key_ = 0;  // what the kept picture shows; 0 for none
   std::uint64_t ring_key_ = 0;   // the same round the opaque part, kept with what lay under it; 0 for none
   std::uint64_t seen_key_ = 0;   // the last layer drawn and not kept
   std::size_t from_picture_ = 0;
+  std::size_t mended_ = 0;
+  // What the kept picture shows, command by command from the layer's
+  // first, with where it was drawn from: a layer that comes back with a
+  // few of its commands changed is shown from it, those drawn again.
+  struct KeptCommand {
+    std::size_t kind = 0;
+    std::uint64_t hash = 0;
+    Rect bounds, drawn;
+    friend bool operator==(const KeptCommand&, const KeptCommand&) = default;
+  };
+  struct KeptLayer {
+    std::vector<KeptCommand> commands;
+    std::vector<Rect> direct;
+    std::vector<std::size_t> from;  // counted from the layer's first command
+    QSize size;
+  };
+  KeptLayer kept_layer_;
   QRegion stale_;  // where the picture does not show what lies under the layer now
   // Where the picture was written since what lay under the kept layer's
   // edge was copied from it: clear of the edge, the copy still matches the
