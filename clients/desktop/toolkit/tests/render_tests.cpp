@@ -1548,9 +1548,10 @@ TEST(Render, APartOnTheEdgeRowOfABoxAtAFractionalScaleMatchesTheWindowDrawnWhole
 
 // A rounded clip (a dialog's panel) holding a clip whose edges lie between
 // pixels (a section scrolled by a wheel's turn), or lying between pixels
-// itself: a part drawn again across either clip's edge, clear of the
-// panel's corners or across one, shows what the window drawn whole shows,
-// at a scale of 1 and at fractional scales.
+// itself: each clip is laid on the device pixels its box's edges round to,
+// and a part drawn again across either clip's edge, clear of the panel's
+// corners or across one, shows what the window drawn whole shows, at a
+// scale of 1 and at fractional scales.
 TEST(Render, APartAtTheEdgeOfAClipBetweenPixelsInARoundedClipMatchesTheWindowDrawnWhole) {
   tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
   const Color white{1, 1, 1, 1};
@@ -1571,6 +1572,28 @@ TEST(Render, APartAtTheEdgeOfAClipBetweenPixelsInARoundedClipMatchesTheWindowDra
           whole.setDevicePixelRatio(scale);
           render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
           renderer.present(whole, list, Damage::everything(), white);
+          // The clips' shapes on their device pixels, filled straight there.
+          QImage straight(whole.size(), QImage::Format_ARGB32_Premultiplied);
+          {
+            const auto on_device = [&](Rect r) {
+              return on_whole_pixels(Rect{float(r.x * scale), float(r.y * scale), float(r.width * scale),
+                                          float(r.height * scale)});
+            };
+            render::PathCache paths;
+            QPainter p(&straight);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillRect(straight.rect(), Qt::white);
+            const QRectF panel = on_device(Rect{20, 16, 240, 180 + below});
+            if (radius > 0) p.setClipPath(paths.rounded(panel.size(), Radius(float(radius * scale))).translated(panel.topLeft()));
+            else p.setClipRect(panel);
+            p.save();
+            p.setClipRect(on_device(field), Qt::IntersectClip);
+            p.fillRect(QRectF(30 * scale, 40 * scale, 220 * scale, 170 * scale), QColor(0x20, 0x40, 0x90));
+            p.restore();
+            p.fillRect(QRectF(30 * scale, 170 * scale, 220 * scale, 40 * scale), QColor(0x90, 0x40, 0x20));
+          }
+          EXPECT_EQ(differing(whole, straight), 0) << "scale " << scale << " radius " << radius << " field from "
+                                                   << field.x << " panel's bottom " << 196 + below;
           for (const Rect& part : parts) {
             SCOPED_TRACE(::testing::Message() << "scale " << scale << " radius " << radius << " panel's bottom "
                                               << 196 + below << " field from " << field.x << " part at " << part.x

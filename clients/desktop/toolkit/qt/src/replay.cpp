@@ -965,12 +965,15 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
   };
   // Runs `lay` with the painter set in device pixels, then gives it back
   // its own transforms (its window and viewport too, which move a part's
-  // painter over its pixels).
+  // painter over its pixels). A device of several pixels per unit keeps its
+  // scale under every transform: the painter is scaled back by it.
   auto in_device_pixels = [&](auto&& lay) {
     const QTransform t = p->worldTransform();
     const QRect window = p->window(), viewport = p->viewport();
     const bool view = p->viewTransformEnabled();
     p->resetTransform();
+    const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1;
+    if (ratio != 1) p->setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     lay();
     p->setWindow(window);
     p->setViewport(viewport);
