@@ -1126,7 +1126,8 @@ TEST(Render, WhatLiesAwayFromARoundedClipsCornersMatchesItDrawnUnderTheClipsShap
     if (c.bounds.x == 100) EXPECT_GE(renderer.shapes().size(), 1u);
   }
 
-  // A caret at the top of a text field's clip, whose edges lie between pixels.
+  // A caret at the top of a text field's clip, whose edges lie between
+  // pixels: the clip holds the pixels its edges round to.
   const Rect field{60.5f, 70.25f, 120, 24.5f};
   const Rect caret{70, 70, 1.5f, 20};
   DisplayList list;

@@ -981,14 +981,14 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     p->setWorldTransform(t);
   };
   // A clip's box on whole device pixels, its edges rounded as the painter
-  // rounds those of a rectangle clip over rectangles alone. Over a shape
-  // (a rounded clip laid on) the painter clips to a rectangle between
-  // pixels as to a shape, its edges blended, and takes what that lets
-  // through for a plain rectangle, blending lost, where it is one: which
-  // rests on the whole shape, beyond the part drawn again. A part clipped
-  // to rectangles alone (clear of the shape's corners) showed a row more or
-  // less at such an edge than the window drawn whole. On whole pixels a
-  // clip lets the same pixels through however it is laid.
+  // rounds a rectangle clip's over rectangles alone. Over a shape (a
+  // rounded clip laid on) the painter clips to a rectangle between pixels
+  // as to a shape, blending its edges, then takes what that lets through
+  // for a plain rectangle, the blending dropped, wherever it is one: what a
+  // part drawn again showed at such an edge, clipped to rectangles alone
+  // clear of the shape's corners, hung on the shape beyond the part, and
+  // missed a row of the window drawn whole or showed one more. On whole
+  // pixels a clip lets the same pixels through however it is laid.
   auto on_pixels = [&](const QRectF& r) -> std::optional<QRect> {
     const QTransform& device = p->deviceTransform();
     if (!raster || device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0)
