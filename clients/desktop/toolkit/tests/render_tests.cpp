@@ -1585,8 +1585,10 @@ TEST(Render, APartAtTheEdgeOfAClipBetweenPixelsInARoundedClipMatchesTheWindowDra
             p.setRenderHint(QPainter::Antialiasing);
             p.fillRect(straight.rect(), Qt::white);
             const QRectF panel = on_device(Rect{20, 16, 240, 180 + below});
-            if (radius > 0) p.setClipPath(paths.rounded(panel.size(), Radius(float(radius * scale))).translated(panel.topLeft()));
-            else p.setClipRect(panel);
+            if (radius > 0)
+              p.setClipPath(paths.rounded(panel.size(), Radius(float(radius * scale))).translated(panel.topLeft()));
+            else
+              p.setClipRect(panel);
             p.save();
             p.setClipRect(on_device(field), Qt::IntersectClip);
             p.fillRect(QRectF(30 * scale, 40 * scale, 220 * scale, 170 * scale), QColor(0x20, 0x40, 0x90));
