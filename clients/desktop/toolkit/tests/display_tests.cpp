@@ -207,6 +207,49 @@ TEST(Display, TheRichRendererDrawsUnderALayerAtAFractionalScaleAsItDrawsWhole) {
   }
 }
 
+// A part drawn again at the edge of a clip between pixels inside a rounded
+// clip (a section scrolled in a dialog's panel), or at the edge of a
+// rounded clip between pixels, matches the picture drawn whole.
+TEST(Display, TheRichRendererDrawsAPartAtTheEdgeOfAClipBetweenPixelsAsItDrawsWhole) {
+  NEEDS_X_DISPLAY();
+  ensure_gui();
+  OpenGl gl;
+  ASSERT_TRUE(gl.current());
+  const tk::Color white{1, 1, 1, 1};
+  const tk::Rect fields[] = {{40, 60.05f, 200, 100.3f}, {40.3f, 60.05f, 199.4f, 100.3f}};
+  const tk::Rect parts[] = {{60, 150, 100, 20}, {60, 50, 100, 20}, {60, 186, 100, 14}, {30, 100, 20, 70},
+                            {16, 150, 40, 44}};
+  tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  for (const qreal ratio : {1.0, 1.25, 1.5})
+    for (const float below : {0.f, 0.35f})
+      for (const tk::Rect& field : fields) {
+        tk::DisplayList list;
+        list.fill_quad(tk::Quad{{0, 0, 300, 220}}, white);
+        list.with_clip(tk::Rect{20, 16, 240, 180 + below}, [&] {
+          list.with_clip(field, [&] { list.fill_quad(tk::Quad{{30, 40, 220, 170}}, tk::Color::rgb8(0x20, 0x40, 0x90)); });
+          list.fill_quad(tk::Quad{{30, 170, 220, 40}}, tk::Color::rgb8(0x90, 0x40, 0x20));
+        }, tk::Radius(12));
+        const QSize size(int(std::lround(300 * ratio)), int(std::lround(220 * ratio)));
+        tk::render::GlFrame whole;
+        whole.present(renderer, list, tk::Damage::everything(), white, size, ratio);
+        const QImage b = whole.image();
+        for (const tk::Rect& part : parts) {
+          SCOPED_TRACE(::testing::Message() << "scale " << ratio << " panel's bottom " << 196 + below << " field from "
+                                            << field.x << " part at " << part.x << "," << part.y);
+          // Painted red there first, then drawn again.
+          tk::render::GlFrame kept;
+          tk::DisplayList red;
+          red.fill_quad(tk::Quad{{0, 0, 300, 220}}, tk::Color::rgb8(0xff, 0, 0));
+          tk::Damage damage;
+          damage.rects = {part};
+          kept.present(renderer, list, tk::Damage::everything(), white, size, ratio);
+          kept.present(renderer, red, damage, white, size, ratio);
+          kept.present(renderer, list, damage, white, size, ratio);
+          EXPECT_EQ(differing(kept.image(), b), 0);
+        }
+      }
+}
+
 // Qt's OpenGL painter blends the edges of shapes only when multisampling,
 // which the rich renderer's framebuffers do without: its rounded boxes and
 // their borders still show their edges blended as the light renderer's do,

@@ -707,15 +707,22 @@ QImage noisy(int width, int height) {
   return out;
 }
 
+// A clip's box as the renderer lays it on the window's pixels: its edges
+// rounded to the nearest pixel, as the painter rounds a rectangle clip's.
+QRectF on_whole_pixels(Rect r) {
+  const int left = qRound(r.x), top = qRound(r.y), right = qRound(r.x + r.width), bottom = qRound(r.y + r.height);
+  return QRectF(left, top, right - left, bottom - top);
+}
+
 // A box's shapes (its fill, then its border band) as the painter draws them
-// straight, in the clip (rounded when given a radius).
+// straight, in the clip (rounded when given a radius) on whole pixels.
 void paint_box_shapes(QImage& into, Rect bounds, Radius radius, float border, Color fill, Color edge, bool snap,
                       std::optional<Rect> clip, Radius clip_radius = {}) {
   render::PathCache paths;
   QPainter p(&into);
   p.setRenderHint(QPainter::Antialiasing);
   if (clip) {
-    const QRectF c(clip->x, clip->y, clip->width, clip->height);
+    const QRectF c = on_whole_pixels(*clip);
     if (clip_radius.is_zero()) p.setClipRect(c);
     else p.setClipPath(paths.rounded(c.size(), clip_radius).translated(c.topLeft()));
   }
@@ -986,8 +993,8 @@ TEST(Render, RoundedBoxesBetweenPixelsAreCopiedWhereTheClipsLetThemThroughWhole)
     expect_drawn_thrice_as(renderer, list, under, shapes);
     EXPECT_EQ(renderer.shapes().size() > 0, c.copied);
   }
-  // Inside a rounded clip, a clip of a rectangle between pixels that cuts
-  // the thumb has it drawn as a shape; one clear of it, copied.
+  // Inside a rounded clip, a clip of a rectangle between pixels is laid on
+  // whole pixels: the thumb is copied whether the clip cuts it or not.
   for (const float right : {48.3f, 60.5f}) {
     SCOPED_TRACE(right);
     render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
@@ -1003,12 +1010,12 @@ TEST(Render, RoundedBoxesBetweenPixelsAreCopiedWhereTheClipsLetThemThroughWhole)
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(Qt::NoPen);
       p.setClipPath(paths.rounded(QSizeF(outer.width, outer.height), Radius(12)).translated(outer.x, outer.y));
-      p.setClipRect(QRectF(inner.x, inner.y, inner.width, inner.height), Qt::IntersectClip);
+      p.setClipRect(on_whole_pixels(inner), Qt::IntersectClip);
       p.translate(quad.bounds.x, quad.bounds.y);
       p.fillPath(paths.rounded(QSizeF(quad.bounds.width, quad.bounds.height), Radius(5)), render::to_qcolor(thumb));
     }
     expect_drawn_thrice_as(renderer, list, under, shapes);
-    EXPECT_EQ(renderer.shapes().size() > 0, right > 52) << "copied where the clips let it through whole";
+    EXPECT_GT(renderer.shapes().size(), 0u) << "copied where the clips let it through whole";
   }
 }
 
@@ -1119,7 +1126,8 @@ TEST(Render, WhatLiesAwayFromARoundedClipsCornersMatchesItDrawnUnderTheClipsShap
     if (c.bounds.x == 100) EXPECT_GE(renderer.shapes().size(), 1u);
   }
 
-  // A caret at the top of a text field's clip, whose edges lie between pixels.
+  // A caret at the top of a text field's clip, whose edges lie between
+  // pixels: the clip holds the pixels its edges round to.
   const Rect field{60.5f, 70.25f, 120, 24.5f};
   const Rect caret{70, 70, 1.5f, 20};
   DisplayList list;
@@ -1131,7 +1139,7 @@ TEST(Render, WhatLiesAwayFromARoundedClipsCornersMatchesItDrawnUnderTheClipsShap
     QPainter p(&straight);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(paths.rounded(QSizeF(panel.width, panel.height), round).translated(panel.x, panel.y));
-    p.setClipRect(QRectF(field.x, field.y, field.width, field.height), Qt::IntersectClip);
+    p.setClipRect(on_whole_pixels(field), Qt::IntersectClip);
     p.fillRect(QRectF(caret.x, caret.y, caret.width, caret.height), render::to_qcolor(edge));
   }
   render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
@@ -1571,6 +1579,65 @@ TEST(Render, APartOnTheEdgeRowOfABoxAtAFractionalScaleMatchesTheWindowDrawnWhole
         EXPECT_EQ(differing(drawn, whole), 0);
       }
     }
+}
+
+// A rounded clip (a dialog's panel) holding a clip whose edges lie between
+// pixels (a section scrolled by a wheel's turn), or lying between pixels
+// itself: each clip is laid on the device pixels its box's edges round to,
+// and a part drawn again across either clip's edge, clear of the panel's
+// corners or across one, shows what the window drawn whole shows, at a
+// scale of 1 and at fractional scales.
+TEST(Render, APartAtTheEdgeOfAClipBetweenPixelsInARoundedClipMatchesTheWindowDrawnWhole) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const Color white{1, 1, 1, 1};
+  // Its top and bottom between pixels; its sides too.
+  const Rect fields[] = {{40, 60.05f, 200, 100.3f}, {40.3f, 60.05f, 199.4f, 100.3f}};
+  const Rect parts[] = {{60, 150, 100, 20}, {60, 50, 100, 20}, {60, 186, 100, 14}, {30, 100, 20, 70}, {16, 150, 40, 44}};
+  for (const qreal scale : {1.0, 1.25, 1.5})
+    for (const float radius : {0.f, 12.f})
+      for (const float below : {0.f, 0.35f})
+        for (const Rect& field : fields) {
+          DisplayList list;
+          list.fill_quad(Quad{{0, 0, 300, 220}}, white);
+          list.with_clip(Rect{20, 16, 240, 180 + below}, [&] {
+            list.with_clip(field, [&] { list.fill_quad(Quad{{30, 40, 220, 170}}, Color::rgb8(0x20, 0x40, 0x90)); });
+            list.fill_quad(Quad{{30, 170, 220, 40}}, Color::rgb8(0x90, 0x40, 0x20));
+          }, Radius(radius));
+          QImage whole(int(300 * scale), int(220 * scale), QImage::Format_ARGB32_Premultiplied);
+          whole.setDevicePixelRatio(scale);
+          render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+          renderer.present(whole, list, Damage::everything(), white);
+          // The clips' shapes on their device pixels, filled straight there.
+          QImage straight(whole.size(), QImage::Format_ARGB32_Premultiplied);
+          {
+            const auto on_device = [&](Rect r) {
+              return on_whole_pixels(Rect{float(r.x * scale), float(r.y * scale), float(r.width * scale),
+                                          float(r.height * scale)});
+            };
+            render::PathCache paths;
+            QPainter p(&straight);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillRect(straight.rect(), Qt::white);
+            const QRectF panel = on_device(Rect{20, 16, 240, 180 + below});
+            if (radius > 0)
+              p.setClipPath(paths.rounded(panel.size(), Radius(float(radius * scale))).translated(panel.topLeft()));
+            else
+              p.setClipRect(panel);
+            p.save();
+            p.setClipRect(on_device(field), Qt::IntersectClip);
+            p.fillRect(QRectF(30 * scale, 40 * scale, 220 * scale, 170 * scale), QColor(0x20, 0x40, 0x90));
+            p.restore();
+            p.fillRect(QRectF(30 * scale, 170 * scale, 220 * scale, 40 * scale), QColor(0x90, 0x40, 0x20));
+          }
+          EXPECT_EQ(differing(whole, straight), 0) << "scale " << scale << " radius " << radius << " field from "
+                                                   << field.x << " panel's bottom " << 196 + below;
+          for (const Rect& part : parts) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << " radius " << radius << " panel's bottom "
+                                              << 196 + below << " field from " << field.x << " part at " << part.x
+                                              << "," << part.y);
+            EXPECT_EQ(differing(part_drawn_again(renderer, list, whole, part, white), whole), 0);
+          }
+        }
 }
 
 // Away from a box's edges the device pixels a part touches lie inside the

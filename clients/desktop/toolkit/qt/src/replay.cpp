@@ -211,6 +211,13 @@ QImage pixels_of(QImage& image, const QRect& area) {
   return QImage(at, area.width(), area.height(), image.bytesPerLine(), image.format());
 }
 
+// The device pixels of a rectangle clip (in device pixels), its edges
+// rounded as the painter rounds them.
+QRect rounded_edges(const QRectF& d) {
+  const int left = qRound(d.left()), top = qRound(d.top()), right = qRound(d.right()), bottom = qRound(d.bottom());
+  return QRect(left, top, right - left, bottom - top);
+}
+
 // Boxes of more pixels than this are drawn in pieces where they can be.
 constexpr qint64 large_box = 96 * 96;
 
@@ -491,20 +498,18 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
   auto clip_by = [&](const QRectF& r) {
     const QTransform& device = p->deviceTransform();
     if (!clip || device.type() > QTransform::TxScale) return clip.reset();
-    const QRectF d = device.mapRect(r);
-    const int left = qRound(d.left()), top = qRound(d.top()), right = qRound(d.right()), bottom = qRound(d.bottom());
-    clip->intersect(QRect(left, top, right - left, bottom - top));
+    clip->intersect(rounded_edges(device.mapRect(r)));
   };
   // Where every clip open now lets each pixel through whole (in device
   // pixels, where known): there a rounded clip leaves what is drawn as it is.
   std::optional<QRegion> whole;
-  // Narrows it to a clip of the box (in the painter's coordinates) with
-  // its corners rounded by the radius.
-  auto narrow_whole = [&](const QRectF& r, const Radius& radius) {
+  // Narrows it to a clip of the box (in the painter's coordinates, or on
+  // the device's pixels where given) with its corners rounded by the radius.
+  auto narrow_whole = [&](const QRectF& r, const Radius& radius, std::optional<QRect> on_device = {}) {
     const QTransform& device = p->deviceTransform();
     if (!whole || device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0)
       return whole.reset();
-    const QRectF d = device.mapRect(r);
+    const QRectF d = on_device ? QRectF(*on_device) : device.mapRect(r);
     const QRect inner(QPoint(int(std::ceil(d.left())), int(std::ceil(d.top()))),
                       QPoint(int(std::floor(d.right())) - 1, int(std::floor(d.bottom())) - 1));
     if (radius.is_zero()) return void(*whole &= QRegion(inner));
@@ -961,20 +966,60 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     }
     return false;
   };
+  // Runs `lay` with the painter set in device pixels, then gives it back
+  // its own transforms (its window and viewport too, which move a part's
+  // painter over its pixels). A device of several pixels per unit keeps its
+  // scale under every transform: the painter is scaled back by it.
+  auto in_device_pixels = [&](auto&& lay) {
+    const QTransform t = p->worldTransform();
+    const QRect window = p->window(), viewport = p->viewport();
+    const bool view = p->viewTransformEnabled();
+    p->resetTransform();
+    const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1;
+    if (ratio != 1) p->setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    lay();
+    p->setWindow(window);
+    p->setViewport(viewport);
+    p->setViewTransformEnabled(view);
+    p->setWorldTransform(t);
+  };
+  // A clip's box on whole device pixels, its edges rounded as the painter
+  // rounds a rectangle clip's over rectangles alone. Over a shape (a
+  // rounded clip laid on) the painter clips to a rectangle between pixels
+  // as to a shape, blending its edges, then takes what that lets through
+  // for a plain rectangle, the blending dropped, wherever it is one: what a
+  // part drawn again showed at such an edge, clipped to rectangles alone
+  // clear of the shape's corners, hung on the shape beyond the part, and
+  // missed a row of the window drawn whole or showed one more. On whole
+  // pixels a clip lets the same pixels through however it is laid.
+  auto on_pixels = [&](const QRectF& r) -> std::optional<QRect> {
+    const QTransform& device = p->deviceTransform();
+    if (!raster || device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0)
+      return std::nullopt;
+    return rounded_edges(device.mapRect(r));
+  };
+  // The rectangle clip of the box, on its device pixels where known.
+  auto clip_rect = [&](const QRectF& r, const std::optional<QRect>& pixels) {
+    if (!pixels) {
+      p->setClipRect(r, Qt::IntersectClip);
+      return clip_by(r);
+    }
+    if (p->deviceTransform().mapRect(r) == QRectF(*pixels)) p->setClipRect(r, Qt::IntersectClip);
+    else in_device_pixels([&] { p->setClipRect(*pixels, Qt::IntersectClip); });
+    if (clip) clip->intersect(*pixels);
+  };
   auto clip_to = [&](const Rect& b, const Radius& radius, std::size_t from = 0, std::size_t to = 0) {
     QRectF r(b.x, b.y, b.width, b.height);
-    narrow_whole(r, radius);
-    if (radius.is_zero() || clear_of_corners(r, radius)) {
-      p->setClipRect(r, Qt::IntersectClip);
-      clip_by(r);
-      return;
-    }
+    const std::optional<QRect> pixels = on_pixels(r);
     const QTransform& device = p->deviceTransform();
-    const QRectF d = device.mapRect(r);
+    if (pixels) r = device.inverted().mapRect(QRectF(*pixels));
+    narrow_whole(r, radius, pixels);
+    if (radius.is_zero() || clear_of_corners(r, radius)) return clip_rect(r, pixels);
+    const QRectF d = pixels ? QRectF(*pixels) : device.mapRect(r);
     if (raster && p == &root && device.type() <= QTransform::TxTranslate && whole_pixels(d.x()) &&
         whole_pixels(d.y()) && whole_pixels(d.width()) && whole_pixels(d.height())) {
       WaitingCorners w;
-      w.shape = paths_.rounded(r.size(), radius).translated(d.topLeft());
+      w.shape = paths_.rounded(d.size(), radius).translated(d.topLeft());
       w.depth = stack.size();
       const qreal tl = radius.top_left + 1, tr = radius.top_right + 1, br = radius.bottom_right + 1,
                   bl = radius.bottom_left + 1;
@@ -983,14 +1028,19 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
       w.corners[2] = QRectF(d.right() - br, d.bottom() - br, br, br);
       w.corners[3] = QRectF(d.left(), d.bottom() - bl, bl, bl);
       if (!reached_often(w, from, to, most_corner_reaches)) {
-        p->setClipRect(r, Qt::IntersectClip);
-        clip_by(r);
+        clip_rect(r, pixels);
         waiting.push_back(std::move(w));
         return;
       }
     }
     clip.reset();
-    at_box(*p, paths_, r, radius, [&](const QPainterPath& shape) { p->setClipPath(shape, Qt::IntersectClip); });
+    if (!pixels)
+      return at_box(*p, paths_, r, radius, [&](const QPainterPath& shape) { p->setClipPath(shape, Qt::IntersectClip); });
+    // Its shape on those pixels, the corners as large there.
+    const float s = float(device.m11());
+    const Radius on_device(radius.top_left * s, radius.top_right * s, radius.bottom_right * s, radius.bottom_left * s);
+    const QPainterPath shape = paths_.rounded(d.size(), on_device).translated(d.topLeft());
+    in_device_pixels([&] { p->setClipPath(shape, Qt::IntersectClip); });
   };
 
   // Whether what a command may touch reaches a corner of a rounded clip
@@ -1004,32 +1054,12 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
         if (c.intersects(b)) return true;
     return false;
   };
-  // Whether a clip opened under waiting rounded clips has edges between
-  // device pixels: the painter clips to such a rectangle as a shape where
-  // it clips to a shape already, so the rounded clips are laid on first.
-  auto between_pixels = [&](const draw::Command& c) {
-    if (waiting.empty()) return false;
-    const Rect* b = nullptr;
-    if (const auto* clip_cmd = std::get_if<draw::PushClip>(&c)) b = &clip_cmd->bounds;
-    else if (const auto* scroll = std::get_if<draw::PushScroll>(&c)) b = &scroll->bounds;
-    if (!b) return false;
-    const QRectF d = p->deviceTransform().mapRect(QRectF(b->x, b->y, b->width, b->height));
-    return !whole_pixels(d.x()) || !whole_pixels(d.y()) || !whole_pixels(d.width()) || !whole_pixels(d.height());
-  };
   // The waiting clips' shapes laid on the painter (saved first).
   auto lay_corners = [&] {
     p->save();
-    // Set in device pixels, then the painter's own transforms again (its
-    // window and viewport too, which move a part's painter over its pixels).
-    const QTransform t = p->worldTransform();
-    const QRect window = p->window(), viewport = p->viewport();
-    const bool view = p->viewTransformEnabled();
-    p->resetTransform();
-    for (const WaitingCorners& w : waiting) p->setClipPath(w.shape, Qt::IntersectClip);
-    p->setWindow(window);
-    p->setViewport(viewport);
-    p->setViewTransformEnabled(view);
-    p->setWorldTransform(t);
+    in_device_pixels([&] {
+      for (const WaitingCorners& w : waiting) p->setClipPath(w.shape, Qt::IntersectClip);
+    });
     clip.reset();
   };
 
@@ -1056,8 +1086,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     std::optional<std::vector<WaitingCorners>> laid;
     std::optional<PixelClip> before_laid;  // the clip known before they were laid on
     const std::size_t depth = stack.size();
-    if (p == &root && (((draw::is_drawing(c) || std::holds_alternative<draw::PushLayer>(c)) && reaches_corner(e)) ||
-                       between_pixels(c))) {
+    if (p == &root && (draw::is_drawing(c) || std::holds_alternative<draw::PushLayer>(c)) && reaches_corner(e)) {
       before_laid = clip;
       lay_corners();
       laid = std::move(waiting);
