@@ -629,8 +629,7 @@ bool VirtualList::unpark(State& s, std::size_t i, State::Built& b, Tree& tree) c
   const std::uint64_t key = s.key(i);
   auto it = std::find_if(s.parked.rbegin(), s.parked.rend(), [key](const State::Parked& p) { return p.key == key; });
   if (it == s.parked.rend()) return false;
-  std::any model = model_(i);
-  const bool same = same_model_(it->built.model, model);
+  const bool same = !refresh_(i, it->built.model, true);
   if (same) {
     b = std::move(it->built);
     b.index = i;

@@ -182,14 +182,13 @@ class VirtualList final : public Widget {
   std::size_t count_ = 0;
   std::function<ElementKey(std::size_t)> key_;
   std::function<ElementBase(std::size_t)> row_;
-  // Rows built from models (see models() below): row i's model, whether two
-  // are the same, and the element made from one.
+  // Rows built from models (see models() below): row i's model, and the
+  // element made from one.
   std::function<std::any(std::size_t)> model_;
-  std::function<bool(const std::any&, const std::any&)> same_model_;
   std::function<ElementBase(const std::any&)> build_;
-  // Row i's model asked again for a built row: compared (when `compare`)
-  // with the one `kept` holds where it was made, and put there only when it
-  // differs; true when it was put there.
+  // Row i's model asked again for a built or parked row: compared (when
+  // `compare`) with the one `kept` holds where it was made, and put there
+  // only when it differs; true when it was put there.
   std::function<bool(std::size_t, std::any& kept, bool compare)> refresh_;
   std::function<std::uint8_t(std::size_t)> kind_;
   std::function<std::vector<ElementKey>()> touched_;
@@ -276,11 +275,6 @@ class VirtualList : public Builder<widget::VirtualList, M, VirtualList<M>>,
     auto& w = this->widget();
     auto made = std::make_shared<std::function<Model(std::size_t)>>(std::move(model));
     w.model_ = [made](std::size_t i) { return std::any((*made)(i)); };
-    w.same_model_ = [](const std::any& a, const std::any& b) {
-      const Model* x = std::any_cast<Model>(&a);
-      const Model* y = std::any_cast<Model>(&b);
-      return x && y && *x == *y;
-    };
     // An unchanged model, as most are at each view, goes no further than
     // where it was made: it is neither moved nor boxed to be compared.
     w.refresh_ = [made](std::size_t i, std::any& kept, bool compare) {
