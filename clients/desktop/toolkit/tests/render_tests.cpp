@@ -699,6 +699,70 @@ TEST(Render, AnOpaquePicturesCopyAtItsDisplaySizeLandsAsItsBlendWould) {
   }
 }
 
+// A photograph's copy at its display size that is far larger than the
+// caches (most of a window) is written into the window past them, and
+// lands on the pixels the painter's blend of it would give: between pixels,
+// partly off the window, under a clip between pixels, and in a part of the
+// window drawn again.
+TEST(Render, APhotographsLargeCopyWrittenPastTheCachesLandsAsItsBlendWould) {
+  tk::testing::ensure_application();
+  constexpr int width = 2000, height = 1400;
+  std::vector<std::uint8_t> px(std::size_t(width) * height * 4, 255);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* at = &px[(std::size_t(y) * width + x) * 4];
+      at[0] = std::uint8_t(x * 7), at[1] = std::uint8_t(y * 5), at[2] = std::uint8_t(x + y);
+    }
+  const Image photo = Image::from_rgba(width, height, px);
+  const QSize shown(900, 640);  // under half the picture: drawn from its copy
+  struct Case {
+    QPointF at;
+    std::optional<Rect> part;
+  };
+  const Case cases[] = {
+      {{10.3, 12.5}, {}},
+      {{-20.5, -7.5}, {}},
+      {{33.7, 0.5}, Rect{100, 50, 400, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.x()) + "," + std::to_string(c.at.y()) + (c.part ? " in a part" : ""));
+    const QRectF clip(14.3, -3, 850.4, 600.6);
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 1000, 700}}, Color::rgb8(0x20, 0x30, 0x40));
+    list.with_clip({float(clip.x()), float(clip.y()), float(clip.width()), float(clip.height())}, [&] {
+      list.draw_image(photo, {float(c.at.x()), float(c.at.y()), float(shown.width()), float(shown.height())},
+                      ImageDraw{});
+    });
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    QImage drawn(1000, 700, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(QColor(0x20, 0x30, 0x40));
+    {
+      QPainter p(&drawn);
+      p.setRenderHint(QPainter::Antialiasing);
+      if (c.part) renderer.repaint_rects(list, p, {*c.part}, Color::black());
+      else renderer.draw(list, p);
+    }
+    EXPECT_EQ(renderer.written_past_caches(), 1u);
+    bool opaque = false;
+    const QImage* copy = renderer.images().at_size(photo, shown, ImageDraw{}, 1, &opaque);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(opaque);
+    QImage blended(1000, 700, QImage::Format_ARGB32_Premultiplied);
+    blended.fill(QColor(0x20, 0x30, 0x40));
+    {
+      QPainter p(&blended);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setClipRect(clip);
+      if (c.part) p.setClipRect(QRectF(c.part->x, c.part->y, c.part->width, c.part->height), Qt::IntersectClip);
+      p.drawImage(c.at, *copy);
+    }
+    int differ = 0;
+    for (int y = 0; y < 700; ++y)
+      for (int x = 0; x < 1000; ++x) differ += drawn.pixel(x, y) != blended.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 // Many colours, so that a pixel drawn wrong over them shows.
 QImage noisy(int width, int height) {
   QImage out(width, height, QImage::Format_ARGB32_Premultiplied);

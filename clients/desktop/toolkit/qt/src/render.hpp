@@ -32,6 +32,12 @@ namespace tk::render {
 QColor to_qcolor(Color c);
 QPainterPath to_qpath(const Path& path);
 
+// A copy of `bytes` bytes written past the caches where the processor can,
+// for pixels not read again soon: the old bytes there are never read.
+// done_aside() puts such copies before whatever is written next.
+void copy_aside(uchar* to, const uchar* from, std::size_t bytes);
+void done_aside();
+
 // How a picture the painter does not scale lands in device pixels `px`.
 enum class Landing : std::uint8_t {
   // An opaque picture made at its display size (a video frame fitted to its
@@ -461,6 +467,9 @@ class Renderer {
   // How many pictures were drawn as nothing so far, not yet decoded (or
   // undecodable): what was drawn then is not what the list shows.
   std::size_t unready() const { return unready_; }
+  // How many pictures far larger than the caches were written past them
+  // into the window so far.
+  std::size_t written_past_caches() const { return past_caches_; }
 
  private:
   // Replays the commands before `end`; with `only`, just those that touch
@@ -478,6 +487,7 @@ class Renderer {
   ShapeImages shapes_;
   PathImages filled_paths_;
   std::size_t unready_ = 0;
+  std::size_t past_caches_ = 0;
 };
 
 }  // namespace tk::render

@@ -254,6 +254,11 @@ TK_PIXEL_LOOP void opaque_row(const uchar* from, quint32* to, int count) {
   }
 }
 
+// From this many pixels on, a picture's copy (a photograph filling the
+// window) is written past the caches: the window's old pixels there are
+// never read, which halves what the copy moves through memory.
+constexpr qint64 past_caches_from = qint64(1) << 19;
+
 bool visible(const Background& bg) { return !std::holds_alternative<Color>(bg) || std::get<Color>(bg).a > 0; }
 
 Qt::PenCapStyle cap(Stroke::Cap c) {
@@ -880,6 +885,33 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     });
     return true;
   };
+  // An opaque copy in premultiplied pixels drawn unscaled on an unscaled
+  // window kept in an image, in rectangular clips only: written straight
+  // into the window's pixels where the painter puts it (its corner rounded
+  // as the painter rounds it), in one pass. False when the painter must
+  // draw it.
+  auto copy_premultiplied = [&](const QImage& picture, QPointF at) {
+    if (!plain_into_window() || dpr != 1 || p->deviceTransform().type() > QTransform::TxTranslate ||
+        picture.format() != QImage::Format_ARGB32_Premultiplied)
+      return false;
+    const QPointF on_device = p->worldTransform().map(at);
+    const QPoint corner = QPoint(qRound(on_device.x()), qRound(on_device.y())) - origin;
+    const QRect whole(corner, picture.size());
+    const bool past_caches = qint64(picture.width()) * picture.height() >= past_caches_from;
+    clip->each([&](const QRect& shown) {
+      const QRect area = whole.intersected(shown);
+      const std::size_t bytes = std::size_t(area.width()) * 4;
+      for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* from = picture.constScanLine(y - corner.y()) + std::size_t(area.x() - corner.x()) * 4;
+        uchar* to = into->scanLine(y) + std::size_t(area.x()) * 4;
+        if (past_caches) copy_aside(to, from, bytes);
+        else std::memcpy(to, from, bytes);
+      }
+    });
+    if (past_caches) done_aside();
+    past_caches_ += past_caches;
+    return true;
+  };
 
   auto draw_image = [&](const draw::Picture& d) {
     QRectF target(d.bounds.x, d.bounds.y, d.bounds.width, d.bounds.height);
@@ -909,16 +941,19 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
         p->drawImage(target, *whole, QRectF(whole->rect()));
       } else if (bool opaque = false; const QImage* img = images_.at_size(d.image, px, d.how, float(dpr), &opaque)) {
         // An opaque copy drawn whole into the window's image, in
-        // rectangular clips only, is handed to the painter as a picture
-        // without alpha over the same pixels: it copies that rather than
-        // blending each pixel, to the same bytes. (Along the edge of a
-        // shaped clip the painter blends the two forms a shade apart.)
+        // rectangular clips only, is written straight into its pixels, or
+        // (in a scaled window) handed to the painter as a picture without
+        // alpha over the same pixels: it copies that rather than blending
+        // each pixel, to the same bytes. (Along the edge of a shaped clip
+        // the painter blends the two forms a shade apart.)
         const bool copied = opaque && plain_into_window();
-        QImage shown = copied ? QImage(img->constBits(), img->width(), img->height(), img->bytesPerLine(),
-                                       QImage::Format_RGB32)
-                              : *img;
-        shown.setDevicePixelRatio(dpr);
-        p->drawImage(target.topLeft(), shown);
+        if (!copied || !copy_premultiplied(*img, target.topLeft())) {
+          QImage shown = copied ? QImage(img->constBits(), img->width(), img->height(), img->bytesPerLine(),
+                                         QImage::Format_RGB32)
+                                : *img;
+          shown.setDevicePixelRatio(dpr);
+          p->drawImage(target.topLeft(), shown);
+        }
       } else {
         ++unready_;
       }

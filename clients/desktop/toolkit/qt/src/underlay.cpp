@@ -305,7 +305,9 @@ void fill_row(quint32* row, quint32* keep, int n, quint32 colour) {
   for (; x < n; ++x) keep[x] = row[x], row[x] = colour;
 }
 
-// A copy of `bytes` bytes written past the caches, as the kept copy above.
+}  // namespace
+
+// Past the caches, as the kept copy above.
 void copy_aside(uchar* to, const uchar* from, std::size_t bytes) {
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -330,6 +332,8 @@ void done_aside() {
   _mm_sfence();
 #endif
 }
+
+namespace {
 
 // A piece of the layer's opaque part drawn from command `from` on, as it
 // is shown from the layer's kept picture: where the piece starts from a box
