@@ -254,11 +254,6 @@ TK_PIXEL_LOOP void opaque_row(const uchar* from, quint32* to, int count) {
   }
 }
 
-// From this many pixels on, a picture's copy (a photograph filling the
-// window) is written past the caches: the window's old pixels there are
-// never read, which halves what the copy moves through memory.
-constexpr qint64 past_caches_from = qint64(1) << 19;
-
 bool visible(const Background& bg) { return !std::holds_alternative<Color>(bg) || std::get<Color>(bg).a > 0; }
 
 Qt::PenCapStyle cap(Stroke::Cap c) {
@@ -897,7 +892,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     const QPointF on_device = p->worldTransform().map(at);
     const QPoint corner = QPoint(qRound(on_device.x()), qRound(on_device.y())) - origin;
     const QRect whole(corner, picture.size());
-    const bool past_caches = qint64(picture.width()) * picture.height() >= past_caches_from;
+    const bool past_caches = qint64(picture.width()) * picture.height() >= aside_from_pixels;
     clip->each([&](const QRect& shown) {
       const QRect area = whole.intersected(shown);
       const std::size_t bytes = std::size_t(area.width()) * 4;
