@@ -517,6 +517,73 @@ TEST(VirtualList, RowsScrolledAwayAndBackAreNotMadeAgain) {
   EXPECT_FLOAT_EQ(row_y(h, 9998), 220);
 }
 
+// Rows let go of are kept, the oldest going first once the list keeps as
+// many as it may: a row let go of or taken back moves a few times, whatever
+// is kept or built beside it.
+TEST(VirtualList, RowsLetGoOfAreKeptWithoutMovingTheOthers) {
+  // A model small enough to lie inside what holds it, so that every move of
+  // a kept row moves the model too.
+  static int moves = 0;
+  struct Small {
+    int id = 0;
+    explicit Small(int i) : id(i) {}
+    Small(const Small& o) : id(o.id) { ++moves; }
+    Small(Small&& o) noexcept : id(o.id) { ++moves; }
+    Small& operator=(const Small& o) {
+      id = o.id, ++moves;
+      return *this;
+    }
+    Small& operator=(Small&& o) noexcept {
+      id = o.id, ++moves;
+      return *this;
+    }
+    bool operator==(const Small& o) const { return id == o.id; }
+  };
+  auto made = std::make_shared<int>(0);
+  Application<Feed, Msg> app = list_app(std::make_shared<Probe>());
+  app.view = [made](Feed& f, WindowId) -> Element<Msg> {
+    const int first = f.first;
+    auto list = virtual_list<Msg>(
+        std::size_t(f.last - f.first), [first](std::size_t i) { return ElementKey(first + int(i)); }, {});
+    list.models<Small>([first](std::size_t i) { return Small(first + int(i)); },
+                       [made](const Small& m) -> Element<Msg> {
+                         ++*made;
+                         return container<Msg>(text("row " + std::to_string(m.id))).height(30).width(Length::fill());
+                       });
+    return list.id("feed").margin(60).anchor_bottom();
+  };
+  tk::testing::Harness h(std::move(app), {.check_memoised = false});  // counts what is made
+  // Sixty rows let go of, the newest first, then the view back at the
+  // newest end: the rows let go of first come back as they were.
+  for (int turn = 0; turn < 3; ++turn) wheel(h, 600);
+  ASSERT_FALSE(built(h, 9999));
+  int before = *made;
+  moves = 0;
+  h.deliver(Msg{Snap{0}});
+  ASSERT_FLOAT_EQ(row_y(h, 9999), 270);
+  EXPECT_EQ(*made, before);
+  EXPECT_LE(moves, 20 * 8) << "rows kept were moved as others were taken back";
+  // Far more rows let go of than are kept, twenty a turn.
+  for (int turn = 0; turn < 12; ++turn) wheel(h, 600);
+  moves = 0;
+  wheel(h, 600);
+  EXPECT_LE(moves, 20 * 8) << "rows kept were moved as others were let go";
+  // The rows let go of last come back as they were.
+  before = *made;
+  wheel(h, -600);
+  EXPECT_EQ(*made, before);
+  // The rows let go of first are no longer kept: they are made again.
+  for (int turn = 0; turn < 12; ++turn) wheel(h, -600);
+  ASSERT_TRUE(built(h, 9999));
+  EXPECT_FLOAT_EQ(row_y(h, 9999), 270);
+  EXPECT_GT(*made, before);
+  // Those kept since are taken back as they were.
+  wheel(h, 600);
+  before = *made;
+  wheel(h, -600);
+  EXPECT_EQ(*made, before);
+}
+
 // A list shown for the first time has nothing to match its rows against:
 // it asks the keys of the rows it builds alone, and still finds a far row
 // by its key, and rows coming and going keep the view where it is.

@@ -469,6 +469,8 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
   if (n > 0) {
     // Build the rows the window holds that are not built yet.
     const std::size_t first = s.row_at(std::max(0.0, from)), last = s.row_at(to);
+    std::vector<std::pair<State::Built, Tree>> fresh;
+    fresh.reserve(last + 1 - first);
     std::size_t k = 0;
     for (std::size_t i = first; i <= last; ++i) {
       while (k < s.built.size() && s.built[k].index < i) ++k;
@@ -485,8 +487,26 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
         row = Tree::make(b.element);
       }
       b.named = named_now(s, i);
-      trees.insert(trees.begin() + long(k), std::move(row));
-      s.built.insert(s.built.begin() + long(k), std::move(b));
+      fresh.emplace_back(std::move(b), std::move(row));
+    }
+    // The new rows go among the built ones together, from the last back,
+    // so that a built row moves once however many come before it.
+    if (!fresh.empty()) {
+      std::size_t a = s.built.size(), f = fresh.size(), out = a + f;
+      s.built.resize(out);
+      trees.resize(out);
+      while (f > 0) {
+        --out;
+        if (a > 0 && s.built[a - 1].index > fresh[f - 1].first.index) {
+          --a;
+          s.built[out] = std::move(s.built[a]);
+          trees[out] = std::move(trees[a]);
+        } else {
+          --f;
+          s.built[out] = std::move(fresh[f].first);
+          trees[out] = std::move(fresh[f].second);
+        }
+      }
     }
   }
   // Every built row follows the current view and is laid out at the
@@ -624,11 +644,19 @@ bool VirtualList::make_row(State::Built& b, bool fresh) const {
   return true;
 }
 
+void VirtualList::unpark_at(State& s, std::size_t p) {
+  if (p + 1 != s.parked.size()) s.parked[p] = std::move(s.parked.back());
+  s.parked.pop_back();
+}
+
 bool VirtualList::unpark(State& s, std::size_t i, State::Built& b, Tree& tree) const {
   if (!model_ || s.parked.empty() || detail::memo_check_installed()) return false;
   const std::uint64_t key = s.key(i);
-  auto it = std::find_if(s.parked.rbegin(), s.parked.rend(), [key](const State::Parked& p) { return p.key == key; });
-  if (it == s.parked.rend()) return false;
+  // The latest let go of with the key.
+  auto it = s.parked.end();
+  for (auto p = s.parked.begin(); p != s.parked.end(); ++p)
+    if (p->key == key && (it == s.parked.end() || p->age > it->age)) it = p;
+  if (it == s.parked.end()) return false;
   const bool same = !refresh_(i, it->built.model, true);
   if (same) {
     b = std::move(it->built);
@@ -637,7 +665,7 @@ bool VirtualList::unpark(State& s, std::size_t i, State::Built& b, Tree& tree) c
     tree = std::move(it->tree);
   }
   // Kept or not, the row is built now: its old element is of no more use.
-  s.parked.erase(std::next(it).base());
+  unpark_at(s, std::size_t(it - s.parked.begin()));
   return same;
 }
 
@@ -755,7 +783,11 @@ void VirtualList::drop_far_rows(Tree& tree, Layout layout, Shell& shell, const R
   std::size_t run_from = 0, run_to = s.built.size();
   while (run_from < run_to && (++s.work.looked_at, !near(run_from))) ++run_from;
   while (run_to > run_from && (++s.work.looked_at, !near(run_to - 1))) --run_to;
-  // The far rows go from the last one back: those after the run, then those before it.
+  if (run_from == 0 && run_to == s.built.size()) return;
+  // The far rows go from the last one back: those after the run, then those
+  // before it. They leave the built rows together, once all have gone, so
+  // that the rows after them move once.
+  std::vector<std::uint8_t> gone(s.built.size(), 0);
   const auto let_go = [&](std::size_t k) {
     const std::size_t i = s.built[k].index;
     // A focused row stays, so that typing into it goes on.
@@ -771,14 +803,28 @@ void VirtualList::drop_far_rows(Tree& tree, Layout layout, Shell& shell, const R
     if (model_ && s.built[k].laid_out) {
       // What the cursor's leaving changed is gathered before the tree waits.
       trees[k].gather();
-      s.parked.push_back({s.key(i), std::move(s.built[k]), std::move(trees[k])});
-      if (s.parked.size() > max_parked) s.parked.erase(s.parked.begin());
+      s.parked.push_back({s.key(i), std::move(s.built[k]), std::move(trees[k]), s.parked_count++});
+      if (s.parked.size() > max_parked) {
+        const auto oldest = std::min_element(s.parked.begin(), s.parked.end(),
+                                             [](const State::Parked& a, const State::Parked& b) { return a.age < b.age; });
+        unpark_at(s, std::size_t(oldest - s.parked.begin()));
+      }
     }
-    trees.erase(trees.begin() + long(k));
-    s.built.erase(s.built.begin() + long(k));
+    gone[k] = 1;
   };
   for (std::size_t k = s.built.size(); k-- > run_to;) let_go(k);
   for (std::size_t k = run_from; k-- > 0;) let_go(k);
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < s.built.size(); ++k) {
+    if (gone[k]) continue;
+    if (kept != k) {
+      s.built[kept] = std::move(s.built[k]);
+      trees[kept] = std::move(trees[k]);
+    }
+    ++kept;
+  }
+  s.built.erase(s.built.begin() + long(kept), s.built.end());
+  trees.erase(trees.begin() + long(kept), trees.end());
 }
 
 Status VirtualList::update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,

@@ -120,15 +120,20 @@ class VirtualList final : public Widget {
     bool named_only = false;
 
     // ---- rows let go of, kept a while ----
-    // Rows made from models that went far from the view, the latest last,
-    // with their element, tree and layout: one that comes back with the
-    // same model is placed as it was, not made and laid out again.
+    // Rows made from models that went far from the view, with their
+    // element, tree and layout: one that comes back with the same model is
+    // placed as it was, not made and laid out again. They are in no order
+    // (one taken back leaves its place to the last): `age` says which went
+    // latest, so that taking one back or letting the oldest go moves one
+    // row, not those after it.
     struct Parked {
       std::uint64_t key;
       Built built;
       Tree tree;
+      std::uint64_t age = 0;  // from parked_count when it was let go
     };
     std::vector<Parked> parked;
+    std::uint64_t parked_count = 0;  // rows let go of so far
 
     // ---- the position ----
     // The view lies so that the anchor row's point at row_fraction of its
@@ -236,6 +241,8 @@ class VirtualList final : public Widget {
   // Row i taken back from those let go of, when it was kept with the
   // model it has now; its tree goes to `tree`.
   bool unpark(State& s, std::size_t i, State::Built& b, Tree& tree) const;
+  // The row let go of at p no longer kept: the last takes its place.
+  static void unpark_at(State& s, std::size_t p);
   void resolve_position(State& s, float view_height) const;
   double view_top_of(State& s, float view_height) const;
   void hold_at(State& s, double view_top, float view_height) const;
