@@ -469,8 +469,7 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
   if (n > 0) {
     // Build the rows the window holds that are not built yet.
     const std::size_t first = s.row_at(std::max(0.0, from)), last = s.row_at(to);
-    std::vector<std::pair<State::Built, Tree>> fresh;
-    fresh.reserve(last + 1 - first);
+    std::vector<std::pair<State::Built, Tree>> fresh;  // empty, unallocated, while every row is built
     std::size_t k = 0;
     for (std::size_t i = first; i <= last; ++i) {
       while (k < s.built.size() && s.built[k].index < i) ++k;
