@@ -859,6 +859,11 @@ struct ChatState {
   // it is the revision, nothing else changed since, and the screen is kept as
   // it was but for the rows the hover lights (see the screen's view).
   std::optional<std::uint64_t> hover_alone_at;
+  // Raised by each message that changes the emoji picker alone (its opening
+  // and closing, a search, a group, a scroll, the highlight moved): the
+  // screen beneath is kept and touched, and the popup over the feed and the
+  // composer's buttons read the state again.
+  std::uint64_t picker_revision = 0;
 
   // Menus and popovers that do not animate.
   bool status_menu_open = false;

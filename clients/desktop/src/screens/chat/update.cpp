@@ -136,9 +136,12 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   // What changes the switcher or an open settings page alone leaves the
   // screen beneath as it was, and so does a hover that the rows read
   // themselves (see the screen's view), or a dialog's or the media viewer's
-  // own record changed alone, which the screen beneath does not read.
+  // own record changed alone, which the screen beneath does not read; the
+  // same for the picker, whose popup and the composer's buttons read the
+  // state again when the kept screen is touched.
+  const bool picker_alone = changes_picker_alone(message);
   const bool hover_alone = moves_hover_alone(state, message) || changes_delete_confirm_alone(state, message) ||
-                           changes_viewer_alone(state, message);
+                           changes_viewer_alone(state, message) || picker_alone;
   const std::uint64_t revision = state.screen_revision;
   const bool server_settings_shown = state.server_settings.has_value();
   const bool viewer_shown = state.media_viewer.has_value();
@@ -159,6 +162,7 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   sync_layer_animations(state, before);
   if (state.unread_divider && state.open_conversation != state.unread_divider->channel) state.unread_divider.reset();
   if (hover_alone) state.hover_alone_at = state.screen_revision;
+  if (picker_alone) ++state.picker_revision;
   return action;
 }
 

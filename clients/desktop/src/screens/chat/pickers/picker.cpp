@@ -248,6 +248,23 @@ ChatAction picker_update(ChatState& s, const PickerMessage& m) {
   }
 }
 
+bool changes_picker_alone(const ChatMessage& message) {
+  const auto* m = message.tag == MessageTag::picker ? message.get<PickerMessage>() : nullptr;
+  if (!m) return false;
+  using Kind = PickerMessage::Kind;
+  // Not the GIF tab's opening or a tab (they start searches and loads), nor
+  // what a pick or the tone changes beside the picker.
+  switch (m->kind) {
+    case Kind::open:
+    case Kind::close:
+    case Kind::search:
+    case Kind::category:
+    case Kind::scroll:
+    case Kind::move: return true;
+    default: return false;
+  }
+}
+
 PickerMessage picker_move(std::int32_t dx, std::int32_t dy) {
   PickerMessage m;
   m.kind = PickerMessage::Kind::move;

@@ -36,6 +36,9 @@ inline constexpr std::uint8_t picker_tab_gifs = 3;
 // emoji or sticker tab loads the own art lists when they are neither loaded
 // nor loading. Apart from opening and closing, a closed picker ignores them.
 ChatAction picker_update(ChatState& state, const PickerMessage& message);
+// Whether the message changes the picker alone (and what its opening closes:
+// the attach menu, the message menu), leaving all else the screen shows.
+bool changes_picker_alone(const ChatMessage& message);
 // The message that moves the highlight by `dx` items and `dy` grid rows.
 PickerMessage picker_move(std::int32_t dx, std::int32_t dy);
 // How many items the current tab lists: the server emoji results, the

@@ -207,14 +207,19 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
     const std::uint64_t revision = s.screen_revision;
     const ChatOutcome out = chat_update_outcome(s, c.message, t0);
     EXPECT_EQ(out.unchanged, c.unchanged);
-    // A new hover (of a message, or of a channel while none is dragged), and
-    // a tick or a report of a list's place that changed nothing shown, leave
-    // the screen's revision; everything else raises it.
+    // A new hover (of a message, or of a channel while none is dragged), the
+    // picker's grid scrolled or its highlight moved (the picker read again
+    // over the kept screen), and a tick or a report of a list's place that
+    // changed nothing shown, leave the screen's revision; everything else
+    // raises it.
     const MessageTag tag = c.message.tag;
+    const auto* in_picker = tag == MessageTag::picker ? c.message.get<PickerMessage>() : nullptr;
     const bool hover = tag == MessageTag::hover_message || tag == MessageTag::toggle_message_menu ||
                        tag == MessageTag::close_message_menu ||
                        ((tag == MessageTag::drag_over || tag == MessageTag::drag_leave) && !s.channel_drag) ||
-                       (tag == MessageTag::gif_picker && !s.picker_open && s.profile_art.empty());
+                       (tag == MessageTag::gif_picker && !s.picker_open && s.profile_art.empty()) ||
+                       (in_picker && (in_picker->kind == PickerMessage::Kind::scroll ||
+                                      in_picker->kind == PickerMessage::Kind::move));
     EXPECT_EQ(s.screen_revision == revision, hover || out.screen_kept);
     EXPECT_TRUE(chat_update_outcome(s, {MessageTag::idle_12, {}}, t0).unchanged) << "once built again";
   }

@@ -18,6 +18,8 @@ void run_wheel(std::size_t count, int frames);
 void run_hover(std::size_t count, int frames);
 // The newest message's menu opening alone (its closing unmeasured), for a profiler.
 void run_menu(std::size_t count, int frames);
+// The composer's emoji picker opening alone (its closing unmeasured), for a profiler.
+void run_picker_open(std::size_t count, int frames);
 // Calls (call_cases.cpp).
 void run_calls(const char* renderer, QOpenGLContext* gl);
 // Layers, panels and the settings over small and large worlds (layer_cases.cpp).

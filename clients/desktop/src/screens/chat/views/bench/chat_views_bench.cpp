@@ -49,6 +49,8 @@
 //              frames: for a profiler;
 //   menu[:N]   the menu case alone (each opening measured, its closing not),
 //              at 1,000 messages (or N), over 2,000 openings: for a profiler;
+//   picker-open[:N]  the picker case alone, the same way ("frames=N" beside
+//              either takes N openings in place of 2,000);
 //   layers     the delete confirmation and the profile card in a small and a
 //              large world (layer_cases.cpp);
 //   servers    the server settings and the quick switcher, both worlds;
@@ -100,7 +102,8 @@ int main(int argc, char** argv) {
   testing::prepare_text();
   // "screen:N" runs the chat screen with N messages alone.
   std::set<std::string> asked;
-  std::optional<std::size_t> only_count, wheel_count, hover_count, menu_count;
+  std::optional<std::size_t> only_count, wheel_count, hover_count, menu_count, picker_count;
+  bool frames_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
     if (name.rfind("scale=", 0) == 0) {
@@ -123,6 +126,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       bench::solo_frames = frames;
+      frames_given = true;
       continue;
     }
     if (name.rfind("viewer:", 0) == 0) {
@@ -156,6 +160,9 @@ int main(int argc, char** argv) {
     } else if (name == "menu" || name.rfind("menu:", 0) == 0) {
       menu_count = name.size() > 5 ? std::stoul(name.substr(5)) : 1000;
       name = "menu";
+    } else if (name == "picker-open" || name.rfind("picker-open:", 0) == 0) {
+      picker_count = name.size() > 12 ? std::stoul(name.substr(12)) : 1000;
+      name = "picker-open";
     }
     asked.insert(name);
   }
@@ -169,7 +176,8 @@ int main(int argc, char** argv) {
   else if (runs("screen")) bench::run_screen("light", nullptr, {1000, 10000, 100000});
   if (asked.count("wheel")) bench::run_wheel(*wheel_count, 2000);
   if (asked.count("hover")) bench::run_hover(*hover_count, 2000);
-  if (asked.count("menu")) bench::run_menu(*menu_count, 2000);
+  if (asked.count("menu")) bench::run_menu(*menu_count, frames_given ? bench::solo_frames : 2000);
+  if (asked.count("picker-open")) bench::run_picker_open(*picker_count, frames_given ? bench::solo_frames : 2000);
   if (runs("layers")) bench::run_layers();
   if (runs("servers")) bench::run_servers();
   if (runs("members")) bench::run_members_panel();

@@ -301,12 +301,41 @@ void run_menu(std::size_t count, int frames) {
     b.redraw();
   };
   for (int done = 0; done < frames; done += frames_per_round) {
-    b.measure(menu, [&] { b.send({MessageTag::toggle_message_menu, b.newest()}); }, [&] { b.redraw(); }, close);
+    b.measure(menu, [&] { b.send({MessageTag::toggle_message_menu, b.newest()}); }, [&] { b.redraw(); }, close,
+              std::min(frames_per_round, frames - done));
     close();
   }
   const double reference = median(repaint.total);
   print("repaint", count, repaint, reference);
   print("menu", count, menu, reference);
+}
+
+void run_picker_open(std::size_t count, int frames) {
+  Bench b(count, nullptr);
+  b.redraw();
+  b.move_to({1100, 500});
+  b.redraw();
+  b.sample.state.layer_animations.motion_allowed = false;  // it opens at once
+  Figures repaint, picker;
+  b.measure_repaint(repaint);
+  PickerMessage open;
+  open.kind = PickerMessage::Kind::open;
+  PickerMessage shut;
+  shut.kind = PickerMessage::Kind::close;
+  // Each opening measured, the closing after it outside the measure, as in
+  // the screen's run.
+  const auto close = [&] {
+    b.send(Bench::picker(shut));
+    b.redraw();
+  };
+  for (int done = 0; done < frames; done += frames_per_round) {
+    b.measure(picker, [&] { b.send(Bench::picker(open)); }, [&] { b.redraw(); }, close,
+              std::min(frames_per_round, frames - done));
+    close();
+  }
+  const double reference = median(repaint.total);
+  print("repaint", count, repaint, reference);
+  print("picker", count, picker, reference);
 }
 
 }  // namespace tegul::chat::views::bench

@@ -1,5 +1,6 @@
 #include "screens/chat/views/composer/composer.hpp"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,8 +269,12 @@ std::optional<Element> bar(const ComposerModel& m) {
 }  // namespace
 
 Element composer_view(const ChatState& s) {
-  const ComposerModel model = composer_model(s);
-  return tk::lazy(model, [model] {
+  // Its model read again when the screen around it is kept and touched (the
+  // picker opening or closing lights or dims its buttons): it is built from
+  // the model its key was last read as.
+  auto held = std::make_shared<ComposerModel>(composer_model(s));
+  return tk::lazy(*held, [held] {
+           const ComposerModel model = *held;
            Element content = tk::responsive<ChatMessage>([model](tk::Size size) { return input_row(model, size.width); })
                                  .height(Length::shrink());
            if (auto top = bar(model))
@@ -277,6 +282,7 @@ Element composer_view(const ChatState& s) {
            Element card = tk::container(std::move(content)).width(Length::fill()).style(&ui::surface_panel_style);
            return tk::container(std::move(card)).id("composer").width(Length::fill()).padding({0, 16, 16, 16});
          })
+      .rekey([&s, held] { return *held = composer_model(s); })
       .width(Length::fill());
 }
 

@@ -197,6 +197,41 @@ Element over_doodles(const ChatState& s, Element content) {
   return tk::stack<ChatMessage>({std::move(layer), std::move(content)}).width(Length::fill()).height(Length::fill());
 }
 
+// One popup at a time over the bottom of the feed: the attach menu, else
+// the picker, else the people the "@" word being typed may mention.
+std::optional<Element> popup_view(const ChatState& s, float width) {
+  std::optional<Element> popup = attach_menu_view(s);
+  if (!popup) popup = picker_view(s, width - 200);
+  if (!popup) {
+    if (const auto candidates = mention_suggestions(s); !candidates.empty()) popup = mention_suggestions_view(candidates);
+  }
+  return popup;
+}
+
+bool popup_shown(const ChatState& s) {
+  return s.attach_menu_open || s.picker_open || !mention_suggestions(s).empty();
+}
+
+// The popup's place over the feed, there whether or not one shows. While
+// none shows it is kept as it is; one that shows is built with the pane,
+// and again when the picker alone changed while the screen around it was
+// kept and touched (it reads the picker's revision again).
+Element popup_slot(const ChatState& s, float width) {
+  static std::uint64_t builds = 0;  // the interface thread's alone
+  const std::uint64_t build = ++builds;
+  using Key = std::pair<std::uint64_t, std::uint64_t>;
+  const auto key = [&s, build] { return popup_shown(s) ? Key{build, s.picker_revision} : Key{0, 0}; };
+  return tk::lazy(key(),
+                  [&s, width]() -> Element {
+                    std::optional<Element> popup = popup_view(s, width);
+                    if (!popup) return tk::space();
+                    return tk::container(std::move(*popup)).width(Length::fill()).height(Length::fill()).align_y(Alignment::End);
+                  })
+      .rekey(key)
+      .width(Length::fill())
+      .height(Length::fill());
+}
+
 }  // namespace
 
 Element conversation_view(const ChatState& s, float width, bool full) {
@@ -221,21 +256,12 @@ Element conversation_view(const ChatState& s, float width, bool full) {
   if (auto notice = channel_move_notice_view(s)) middle_column.push(std::move(*notice));
   middle_column.push(typing_line(s));
   Element middle = middle_column;
-  // One popup at a time over the bottom of the feed: the attach menu, else
-  // the picker, else the people the "@" word being typed may mention.
-  std::optional<Element> popup = attach_menu_view(s);
-  if (!popup) popup = picker_view(s, width - 200);
-  if (!popup) {
-    if (const auto candidates = mention_suggestions(s); !candidates.empty()) popup = mention_suggestions_view(candidates);
-  }
   // Always a stack, so that a popup opening over the feed never moves the
   // feed's tree, which keeps its rows and where it was scrolled.
   tk::Stack<ChatMessage> over;
   over.width(Length::fill()).height(Length::fill());
   over.push(std::move(middle));
-  if (popup) {
-    over.push(tk::container(std::move(*popup)).width(Length::fill()).height(Length::fill()).align_y(Alignment::End));
-  }
+  over.push(popup_slot(s, width));
   // Keyed, so that a bar appearing above them (find, a pinned message, the
   // connection banner) never moves their trees: the feed keeps its rows and
   // where it was scrolled, the composer what it holds.

@@ -89,13 +89,15 @@ bool page_at_rest(const ChatState& s) {
 }
 
 // What the rows of the kept screen read themselves: the hover, the message
-// whose menu is open and the animation clock the feed's GIFs play on.
+// whose menu is open and the animation clock the feed's GIFs play on; and
+// the picker, which the popup over the feed and the composer read again.
 std::uint64_t hover_touch(const ChatState& s) {
   RowKey key;
   key.add(s.hovered_message.has_value()).add(s.hovered_message.value_or(MessageId{}));
   key.add(s.drop_hover.has_value()).add(s.drop_hover.value_or(Id{}));
   key.add(s.message_menu.has_value()).add(s.message_menu.value_or(MessageId{}));
   key.add(animation_elapsed_ms(s.gifs));
+  key.add(s.picker_revision);
   return key.value();
 }
 

@@ -245,6 +245,53 @@ TEST(Feed, AnArrivalLeavesTheMemberListsRowsAsTheyWere) {
   EXPECT_TRUE(h.find_text("Apelido Novo"));
 }
 
+// The picker opening from the composer, a search in it and its closing
+// change the popup and the composer's buttons alone: the screen around them
+// is kept, so only the popup's place (and the composer, whose emoji button
+// lights) is built again, no feed row is, and the rest is not laid out
+// again; what shows is what a fresh build of the screen draws.
+TEST(Composer, ThePickerOpensAndClosesOverTheScreenAsItWas) {
+  Sample sm = sample();
+  add_conversation(sm);
+  fill_history(sm, 1000);
+  views::testing::Screen screen(sm.state, {1920, 1080});
+  tk::testing::Harness& h = screen.h;
+  h.check_memoised(false);  // counts builds
+  h.frame();
+  h.move_to({1100, 500});  // over a message, its hover bar shown
+  h.frame();
+  const auto picker = [](PickerMessage::Kind kind, std::string text = {}) {
+    PickerMessage p;
+    p.kind = kind;
+    p.text = std::move(text);
+    return message(MessageTag::picker, p);
+  };
+  struct Step {
+    const char* what;
+    ChatMessage message;
+    bool shown;
+    std::size_t built;
+  };
+  const Step steps[] = {
+      {"opening", picker(PickerMessage::Kind::open), true, 2},
+      {"a search", picker(PickerMessage::Kind::search, "cora"), true, 1},
+      {"closing", picker(PickerMessage::Kind::close), false, 2},
+  };
+  for (const Step& step : steps) {
+    const auto feed = feed_work(h);
+    tk::lazy_work() = {};
+    screen.send(step.message);
+    EXPECT_EQ(h.find_id("picker").has_value(), step.shown) << step.what;
+    EXPECT_EQ(tk::lazy_work().built, step.built) << step.what;
+    EXPECT_LE(tk::lazy_work().laid_out, 3u) << step.what << ": the screen's place, the popup's and the composer";
+    EXPECT_EQ(feed_work(h).made, feed.made) << step.what;
+    // Drawn as a fresh build of the whole screen draws it.
+    const std::uint64_t shown = h.display_list(h.main()).fingerprint();
+    screen.send(message(MessageTag::idle_12));
+    EXPECT_EQ(h.display_list(h.main()).fingerprint(), shown) << step.what;
+  }
+}
+
 // A bar appearing above the feed (the find bar, a message pinned) leaves
 // the feed where it was scrolled: the rows keep their place on screen.
 TEST(Feed, KeepsItsPlaceWhenABarAppearsAboveIt) {
