@@ -208,8 +208,10 @@ std::optional<Element> popup_view(const ChatState& s, float width) {
   return popup;
 }
 
-bool popup_shown(const ChatState& s) {
-  return s.attach_menu_open || s.picker_open || !mention_suggestions(s).empty();
+// Whether a popup may show: a word after "@" at the end of the draft is
+// enough, without looking for the people it may mention.
+bool popup_may_show(const ChatState& s) {
+  return s.attach_menu_open || s.picker_open || mention_query_at_end(s.draft).has_value();
 }
 
 // The popup's place over the feed, there whether or not one shows. While
@@ -220,7 +222,7 @@ Element popup_slot(const ChatState& s, float width) {
   static std::uint64_t builds = 0;  // the interface thread's alone
   const std::uint64_t build = ++builds;
   using Key = std::pair<std::uint64_t, std::uint64_t>;
-  const auto key = [&s, build] { return popup_shown(s) ? Key{build, s.picker_revision} : Key{0, 0}; };
+  const auto key = [&s, build] { return popup_may_show(s) ? Key{build, s.picker_revision} : Key{0, 0}; };
   return tk::lazy(key(),
                   [&s, width]() -> Element {
                     std::optional<Element> popup = popup_view(s, width);
