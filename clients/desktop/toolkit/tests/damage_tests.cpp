@@ -124,7 +124,7 @@ struct Lines {
   int rows = 40;
   int hovered = -1;
   bool page = false;  // an opaque page over the feed, with a strip at its right bare
-  float bare = 20;    // the strip's width
+  float bare = 20;    // the strip's width (none for the page's text 2)
   bool bar = false;   // a bar over the feed that takes its top
   bool side = false;  // a panel beside the feed that narrows it
 };
@@ -144,7 +144,7 @@ Application<Lines, LinesMsg> lines_app() {
     if (std::holds_alternative<Append>(m)) ++l.rows;
     if (auto* d = std::get_if<Dialog>(&m)) {
       l.page = d->kind == Dialog::Kind::page;
-      l.bare = d->text == 0 ? 20 : 28;
+      l.bare = d->text == 0 ? 20 : d->text == 1 ? 28 : 0;
     }
     if (auto* b = std::get_if<Bar>(&m)) l.bar = b->shown;
     if (auto* b = std::get_if<Side>(&m)) l.side = b->shown;
@@ -285,6 +285,46 @@ TEST(Damage, AMoveLeavesThePlainBackdropBesideShortLinesAsItIs) {
   step_with(Dialog{Dialog::Kind::none}, "the page closed");
 }
 
+// A page over the whole window puts out the row under the pointer as it
+// opens and lights it again as it goes: the picture taken as it opened
+// shows the rows as they are once more, and is copied back with no row
+// drawn again. A page that goes with another row lit has that row and the
+// one put out drawn again. The window matches the frame drawn whole.
+TEST(Damage, APageThatGoesWithTheRowsAsItFoundThemDrawsNoneOfThemAgain) {
+  struct Case {
+    const char* what;
+    int lit_after;
+    bool drawn_again;
+  };
+  for (const Case& c : {Case{"the same row lit", 30, false}, Case{"another row lit", 31, true}}) {
+    SCOPED_TRACE(c.what);
+    tk::testing::Harness h(lines_app());
+    ThreeWays drawn;
+    h.frame();
+    drawn.draw(h);
+    const auto step = [&](std::initializer_list<LinesMsg> messages) {
+      for (const LinesMsg& m : messages) h.deliver(m);
+      h.frame();
+      drawn.draw(h);
+      EXPECT_EQ(differing(drawn.kept, drawn.whole), 0);
+      EXPECT_EQ(differing(drawn.composed, drawn.whole), 0) << "composed";
+    };
+    step({Hover{30}});
+    for (int round = 0; round < 2; ++round) {
+      step({Dialog{Dialog::Kind::page, 2}, Hover{-1}});
+      ASSERT_TRUE(h.damage(h.main()).beneath);
+      const std::size_t before = drawn.frame.underlay().beneath_drawn();
+      step({Dialog{Dialog::Kind::none}, Hover{c.lit_after}});
+      const Damage& d = h.damage(h.main());
+      ASSERT_TRUE(d.beneath);
+      EXPECT_FALSE(d.beneath->rects.empty()) << "the lit row differs from the frame under the page";
+      EXPECT_EQ(drawn.frame.underlay().beneath_drawn() > before, c.drawn_again);
+      if (c.lit_after != 30) step({Hover{30}});
+    }
+  }
+}
+
+// A new row under a still pointer lights the row moved under it and puts
 // A new row under a still pointer lights the row moved under it and puts
 // out the one moved away: both are drawn again whole, so the move leaves
 // their lines out of its bands and copies none of their old pixels first.
