@@ -289,39 +289,45 @@ TEST(Damage, AMoveLeavesThePlainBackdropBesideShortLinesAsItIs) {
 // opens and lights it again as it goes: the picture taken as it opened
 // shows the rows as they are once more, and is copied back with no row
 // drawn again. A page that goes with another row lit has that row and the
-// one put out drawn again. The window matches the frame drawn whole.
+// one put out drawn again. The window matches the frame drawn whole, at a
+// whole scale and between device pixels.
 TEST(Damage, APageThatGoesWithTheRowsAsItFoundThemDrawsNoneOfThemAgain) {
   struct Case {
     const char* what;
     int lit_after;
     bool drawn_again;
   };
-  for (const Case& c : {Case{"the same row lit", 30, false}, Case{"another row lit", 31, true}}) {
-    SCOPED_TRACE(c.what);
-    tk::testing::Harness h(lines_app());
-    ThreeWays drawn;
-    h.frame();
-    drawn.draw(h);
-    const auto step = [&](std::initializer_list<LinesMsg> messages) {
-      for (const LinesMsg& m : messages) h.deliver(m);
-      h.frame();
-      drawn.draw(h);
-      EXPECT_EQ(differing(drawn.kept, drawn.whole), 0);
-      EXPECT_EQ(differing(drawn.composed, drawn.whole), 0) << "composed";
-    };
-    step({Hover{30}});
-    for (int round = 0; round < 2; ++round) {
-      step({Dialog{Dialog::Kind::page, 2}, Hover{-1}});
-      ASSERT_TRUE(h.damage(h.main()).beneath);
-      const std::size_t before = drawn.frame.underlay().beneath_drawn();
-      step({Dialog{Dialog::Kind::none}, Hover{c.lit_after}});
-      const Damage& d = h.damage(h.main());
-      ASSERT_TRUE(d.beneath);
-      EXPECT_FALSE(d.beneath->rects.empty()) << "the lit row differs from the frame under the page";
-      EXPECT_EQ(drawn.frame.underlay().beneath_drawn() > before, c.drawn_again);
-      if (c.lit_after != 30) step({Hover{30}});
+  for (const qreal ratio : {1.0, 1.25})
+    for (const Case& c : {Case{"the same row lit", 30, false}, Case{"another row lit", 31, true}}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", scale " << ratio);
+      tk::testing::Harness h(lines_app());
+      render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+      render::ImageFrame frame;
+      QImage composed(int(300 * ratio), int(400 * ratio), QImage::Format_ARGB32_Premultiplied);
+      composed.setDevicePixelRatio(ratio);
+      QImage whole = composed;
+      const Color background = Theme::dark().palette().background;
+      const auto step = [&](std::initializer_list<LinesMsg> messages) {
+        for (const LinesMsg& m : messages) h.deliver(m);
+        h.frame();
+        const DisplayList& list = h.display_list(h.main());
+        frame.present(renderer, composed, list, h.damage(h.main()), background);
+        renderer.present(whole, list, Damage::everything(), background);
+        EXPECT_EQ(differing(composed, whole), 0);
+      };
+      step({Hover{30}});
+      for (int round = 0; round < 2; ++round) {
+        step({Dialog{Dialog::Kind::page, 2}, Hover{-1}});
+        ASSERT_TRUE(h.damage(h.main()).beneath);
+        const std::size_t before = frame.underlay().beneath_drawn();
+        step({Dialog{Dialog::Kind::none}, Hover{c.lit_after}});
+        const Damage& d = h.damage(h.main());
+        ASSERT_TRUE(d.beneath);
+        EXPECT_FALSE(d.beneath->rects.empty()) << "the lit row differs from the frame under the page";
+        EXPECT_EQ(frame.underlay().beneath_drawn() > before, c.drawn_again);
+        if (c.lit_after != 30) step({Hover{30}});
+      }
     }
-  }
 }
 
 // A new row under a still pointer lights the row moved under it and puts
