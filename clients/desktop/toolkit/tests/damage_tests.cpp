@@ -330,7 +330,41 @@ TEST(Damage, APageThatGoesWithTheRowsAsItFoundThemDrawsNoneOfThemAgain) {
     }
 }
 
-// A new row under a still pointer lights the row moved under it and puts
+// A page that opens or goes changes every pixel of the window: its commands
+// are not matched one by one with nothing, and with the rows under it as
+// they were, no command is matched at all. The window matches the frame
+// drawn whole.
+TEST(Damage, APageThatOpensOrGoesMatchesNoneOfItsCommands) {
+  tk::testing::Harness h(lines_app());
+  ThreeWays drawn;
+  h.frame();
+  drawn.draw(h);
+  for (const Dialog::Kind kind : {Dialog::Kind::page, Dialog::Kind::none, Dialog::Kind::page, Dialog::Kind::none}) {
+    SCOPED_TRACE(kind == Dialog::Kind::page ? "the page opens" : "the page goes");
+    const std::size_t before = commands_matched();
+    h.deliver(LinesMsg{Dialog{kind, 2}});
+    h.frame();
+    EXPECT_EQ(commands_matched(), before);
+    const Damage& d = h.damage(h.main());
+    EXPECT_TRUE(d.full);
+    ASSERT_TRUE(d.beneath);
+    EXPECT_EQ(d.beneath->from_window, kind == Dialog::Kind::page);
+    EXPECT_EQ(d.beneath->keep, kind == Dialog::Kind::page);
+    EXPECT_TRUE(d.beneath->rects.empty() && d.beneath->moves.empty() && !d.beneath->full);
+    drawn.draw(h);
+    EXPECT_EQ(differing(drawn.kept, drawn.whole), 0);
+    EXPECT_EQ(differing(drawn.composed, drawn.whole), 0) << "composed";
+  }
+  // The page's own changes while it stays are matched as before.
+  h.deliver(LinesMsg{Dialog{Dialog::Kind::page, 2}});
+  h.frame();
+  const std::size_t before = commands_matched();
+  h.deliver(LinesMsg{Dialog{Dialog::Kind::page, 1}});
+  h.frame();
+  EXPECT_GT(commands_matched(), before);
+  EXPECT_FALSE(h.damage(h.main()).full) << "only the strip the page leaves bare";
+}
+
 // A new row under a still pointer lights the row moved under it and puts
 // out the one moved away: both are drawn again whole, so the move leaves
 // their lines out of its bands and copies none of their old pixels first.
