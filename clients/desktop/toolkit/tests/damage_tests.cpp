@@ -124,7 +124,7 @@ struct Lines {
   int rows = 40;
   int hovered = -1;
   bool page = false;  // an opaque page over the feed, with a strip at its right bare
-  float bare = 20;    // the strip's width
+  float bare = 20;    // the strip's width (none for the page's text 2)
   bool bar = false;   // a bar over the feed that takes its top
   bool side = false;  // a panel beside the feed that narrows it
 };
@@ -144,7 +144,7 @@ Application<Lines, LinesMsg> lines_app() {
     if (std::holds_alternative<Append>(m)) ++l.rows;
     if (auto* d = std::get_if<Dialog>(&m)) {
       l.page = d->kind == Dialog::Kind::page;
-      l.bare = d->text == 0 ? 20 : 28;
+      l.bare = d->text == 0 ? 20 : d->text == 1 ? 28 : 0;
     }
     if (auto* b = std::get_if<Bar>(&m)) l.bar = b->shown;
     if (auto* b = std::get_if<Side>(&m)) l.side = b->shown;
@@ -283,6 +283,86 @@ TEST(Damage, AMoveLeavesThePlainBackdropBesideShortLinesAsItIs) {
   step_with(Append{}, "a new row under the page");
   step_with(Dialog{Dialog::Kind::page, 1}, "more of the rows bare");
   step_with(Dialog{Dialog::Kind::none}, "the page closed");
+}
+
+// A page over the whole window puts out the row under the pointer as it
+// opens and lights it again as it goes: the picture taken as it opened
+// shows the rows as they are once more, and is copied back with no row
+// drawn again. A page that goes with another row lit has that row and the
+// one put out drawn again. The window matches the frame drawn whole, at a
+// whole scale and between device pixels.
+TEST(Damage, APageThatGoesWithTheRowsAsItFoundThemDrawsNoneOfThemAgain) {
+  struct Case {
+    const char* what;
+    int lit_after;
+    bool drawn_again;
+  };
+  for (const qreal ratio : {1.0, 1.25})
+    for (const Case& c : {Case{"the same row lit", 30, false}, Case{"another row lit", 31, true}}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", scale " << ratio);
+      tk::testing::Harness h(lines_app());
+      render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+      render::ImageFrame frame;
+      QImage composed(int(300 * ratio), int(400 * ratio), QImage::Format_ARGB32_Premultiplied);
+      composed.setDevicePixelRatio(ratio);
+      QImage whole = composed;
+      const Color background = Theme::dark().palette().background;
+      const auto step = [&](std::initializer_list<LinesMsg> messages) {
+        for (const LinesMsg& m : messages) h.deliver(m);
+        h.frame();
+        const DisplayList& list = h.display_list(h.main());
+        frame.present(renderer, composed, list, h.damage(h.main()), background);
+        renderer.present(whole, list, Damage::everything(), background);
+        EXPECT_EQ(differing(composed, whole), 0);
+      };
+      step({Hover{30}});
+      for (int round = 0; round < 2; ++round) {
+        step({Dialog{Dialog::Kind::page, 2}, Hover{-1}});
+        ASSERT_TRUE(h.damage(h.main()).beneath);
+        const std::size_t before = frame.underlay().beneath_drawn();
+        step({Dialog{Dialog::Kind::none}, Hover{c.lit_after}});
+        const Damage& d = h.damage(h.main());
+        ASSERT_TRUE(d.beneath);
+        EXPECT_FALSE(d.beneath->rects.empty()) << "the lit row differs from the frame under the page";
+        EXPECT_EQ(frame.underlay().beneath_drawn() > before, c.drawn_again);
+        if (c.lit_after != 30) step({Hover{30}});
+      }
+    }
+}
+
+// A page that opens or goes changes every pixel of the window: its commands
+// are not matched one by one with nothing, and with the rows under it as
+// they were, no command is matched at all. The window matches the frame
+// drawn whole.
+TEST(Damage, APageThatOpensOrGoesMatchesNoneOfItsCommands) {
+  tk::testing::Harness h(lines_app());
+  ThreeWays drawn;
+  h.frame();
+  drawn.draw(h);
+  for (const Dialog::Kind kind : {Dialog::Kind::page, Dialog::Kind::none, Dialog::Kind::page, Dialog::Kind::none}) {
+    SCOPED_TRACE(kind == Dialog::Kind::page ? "the page opens" : "the page goes");
+    const std::size_t before = commands_matched();
+    h.deliver(LinesMsg{Dialog{kind, 2}});
+    h.frame();
+    EXPECT_EQ(commands_matched(), before);
+    const Damage& d = h.damage(h.main());
+    EXPECT_TRUE(d.full);
+    ASSERT_TRUE(d.beneath);
+    EXPECT_EQ(d.beneath->from_window, kind == Dialog::Kind::page);
+    EXPECT_EQ(d.beneath->keep, kind == Dialog::Kind::page);
+    EXPECT_TRUE(d.beneath->rects.empty() && d.beneath->moves.empty() && !d.beneath->full);
+    drawn.draw(h);
+    EXPECT_EQ(differing(drawn.kept, drawn.whole), 0);
+    EXPECT_EQ(differing(drawn.composed, drawn.whole), 0) << "composed";
+  }
+  // The page's own changes while it stays are matched as before.
+  h.deliver(LinesMsg{Dialog{Dialog::Kind::page, 2}});
+  h.frame();
+  const std::size_t before = commands_matched();
+  h.deliver(LinesMsg{Dialog{Dialog::Kind::page, 1}});
+  h.frame();
+  EXPECT_GT(commands_matched(), before);
+  EXPECT_FALSE(h.damage(h.main()).full) << "only the strip the page leaves bare";
 }
 
 // A new row under a still pointer lights the row moved under it and puts

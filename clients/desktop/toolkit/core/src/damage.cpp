@@ -17,6 +17,8 @@ namespace {
 constexpr std::uint32_t none = std::uint32_t(-1);
 // Past this share of the window, drawing it all is as cheap.
 constexpr float full_share = 0.6f;
+// The drawn commands matched by what they draw, on this thread.
+thread_local std::size_t matched = 0;
 // Past this many rectangles, the closest are drawn as one; past the
 // second count, their bounding box is drawn instead.
 constexpr std::size_t max_rects = 12;
@@ -648,6 +650,7 @@ Damage diff(const Part& b_part, const Part& a_part, Size window) {
     if (draw::is_drawing(before.commands()[k])) b.emplace_back(be[k].hash, k);
   for (auto k = std::uint32_t(a_part.begin); k < ae.size() && k < a_part.end; ++k)
     if (draw::is_drawing(after.commands()[k])) a.emplace_back(ae[k].hash, k);
+  matched += b.size() + a.size();
   std::sort(b.begin(), b.end());
   std::sort(a.begin(), a.end());
   // Those that went and came outside the moved areas, paired by where they
@@ -833,6 +836,8 @@ std::optional<std::uint32_t> layer_split(const DisplayList& list, Size window) {
   return split;
 }
 
+std::size_t commands_matched() { return matched; }
+
 Damage damage_between(const DisplayList& before, const DisplayList& after, Size window) {
   const std::size_t nb = before.commands().size(), na = after.commands().size();
   const std::optional<std::uint32_t> under_before = layer_split(before, window);
@@ -843,7 +848,11 @@ Damage damage_between(const DisplayList& before, const DisplayList& after, Size 
   // it, when it had no layer: the window shows it) to this one, and the
   // layer itself.
   const Damage picture = sb == sa && same_until(before, after, sb) ? Damage{} : diff({before, 0, sb}, {after, 0, sa}, window);
-  const Damage layer = diff({before, sb, nb}, {after, sa, na}, window);
+  // A layer that came or went changes the window whole: its first box alone
+  // covers most of it. Its commands need no matching then.
+  const Damage layer = under_before.has_value() != under_after.has_value()
+                           ? Damage::everything()
+                           : diff({before, sb, nb}, {after, sa, na}, window);
   const Rect screen{0, 0, window.width, window.height};
   // The window is drawn again where the layer changed, and where the
   // picture changed unless an opaque page at the foot of the layer hid it

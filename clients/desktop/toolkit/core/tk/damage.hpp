@@ -70,6 +70,9 @@ struct Damage {
 
 // What to do to a window that shows `before` so that it shows `after`.
 Damage damage_between(const DisplayList& before, const DisplayList& after, Size window);
+// How many drawn commands damage_between matched between two frames by
+// what they draw, on this thread so far, for tests.
+std::size_t commands_matched();
 // Everything drawn again (the window's pixels were lost), with the picture
 // under the frame's top layer drawn again whole when it has one.
 Damage damage_everything(const DisplayList& after, Size window);

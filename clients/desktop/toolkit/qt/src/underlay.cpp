@@ -444,6 +444,7 @@ void Underlay::let_go(Surfaces& surfaces) {
   if (kept_) surfaces.drop_picture();
   kept_ = false;
   stale_ = QRegion();
+  picture_of_.reset();
 }
 
 void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList& list, const Damage& damage,
@@ -452,6 +453,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   const Rect screen = from_qrect(all);
   const Drawn drawn{list.fingerprint(), renderer.images().arrivals(), size, background};
   const bool drawn_again = drawn_ == drawn;
+  const std::optional<Drawn> shown_before = drawn_;
   drawn_ = drawn;
   if (!damage.beneath) {
     let_go(surfaces);
@@ -531,10 +533,13 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     }
     stale_ = QRegion();
     differs.emplace();
+    // Once taken, the picture shows the frame before whole.
+    picture_of_ = shown_before;
   } else if (under.full || !kept_ || !surfaces.has_picture()) {
     if (!surfaces.has_picture()) surfaces.make_picture();
     stale_ = QRegion(all);
     written_since_ring_.reset();
+    picture_of_.reset();
   }
   kept_ = true;
   if (under.full) {
@@ -552,11 +557,17 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
         surfaces.move_picture(m);
       }
       wrote({m.area});
+      picture_of_.reset();
       stale_ = moved(stale_, m);
       if (differs) *differs += to_qrect(m.area);
     }
     for (const Rect& r : under.rects) stale_ += to_qrect(r);
   }
+  // The layer gone, the window shows the frame the picture was taken from
+  // once more (a row lit under the still pointer again as the page that
+  // hid it goes): the picture shows all of it as it is, and is drawn again
+  // nowhere.
+  if (picture_of_ && *picture_of_ == drawn && under.split >= list.commands().size()) stale_ = QRegion();
 
   // The window, where it is drawn again: over the picture copied there, or,
   // where an opaque box from the layer on hides it (a page that starts the
@@ -618,6 +629,8 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     take();
     surfaces.paint_picture([&](QPainter& p) { renderer.repaint_rects(list, p, rects, background, under.split); });
     wrote(rects);
+    picture_of_.reset();
+    for (const Rect& r : rects) beneath_drawn_ += std::size_t(r.width) * std::size_t(r.height);
     stale_ -= due;
     if (differs)
       for (const Rect& r : rects) *differs += to_qrect(r);

@@ -108,6 +108,9 @@ class Underlay {
   // How many times what lay under the layer's edge was compared with the
   // picture, pixel by pixel, for tests.
   std::size_t rings_compared() const { return rings_compared_; }
+  // How many pixels of the picture under a layer were drawn again from the
+  // list (not taken from the window), for tests.
+  std::size_t beneath_drawn() const { return beneath_drawn_; }
   // Tells that the window was drawn without `present`: the picture kept
   // from the last layer no longer says what the window shows.
   void window_drawn_apart() {
@@ -168,6 +171,10 @@ class Underlay {
   // only where it was drawn since (none while a layer is up).
   std::optional<QRegion> unmirrored_;
   std::optional<Drawn> drawn_;  // the frame the window shows
+  // The frame the picture under the layer shows whole, as it was taken from
+  // the window: none once it was moved or drawn in since.
+  std::optional<Drawn> picture_of_;
+  std::size_t beneath_drawn_ = 0;
 };
 
 // The window's picture in an image (tests and benches draw into one), with
