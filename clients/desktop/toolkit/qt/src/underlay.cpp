@@ -307,9 +307,36 @@ void fill_row(quint32* row, quint32* keep, int n, quint32 colour) {
 
 }  // namespace
 
+#if defined(TK_WIDE_VEIL)
+namespace {
+// copy_aside with the wider vector units: half the steps. `to` is on a
+// 32-byte block.
+__attribute__((target("avx2"))) std::size_t copy_aside_wide(uchar* to, const uchar* from, std::size_t bytes) {
+  std::size_t i = 0;
+  for (; i + 64 <= bytes; i += 64) {
+    const auto* f = reinterpret_cast<const __m256i*>(from + i);
+    auto* t = reinterpret_cast<__m256i*>(to + i);
+    const __m256i a = _mm256_loadu_si256(f), b = _mm256_loadu_si256(f + 1);
+    _mm256_stream_si256(t, a);
+    _mm256_stream_si256(t + 1, b);
+  }
+  return i;
+}
+}  // namespace
+#endif
+
 // Past the caches, as the kept copy above.
 void copy_aside(uchar* to, const uchar* from, std::size_t bytes) {
   std::size_t i = 0;
+#if defined(TK_WIDE_VEIL)
+  if (wide()) {
+    const std::size_t head = std::min(bytes, (32 - (reinterpret_cast<std::uintptr_t>(to) & 31)) & 31);
+    std::memcpy(to, from, head);
+    i = head + copy_aside_wide(to + head, from + head, bytes - head);
+    std::memcpy(to + i, from + i, bytes - i);
+    return;
+  }
+#endif
 #if defined(__SSE2__)
   const std::size_t head = std::min(bytes, (16 - (reinterpret_cast<std::uintptr_t>(to) & 15)) & 15);
   std::memcpy(to, from, head);
