@@ -1298,56 +1298,6 @@ TEST(Damage, AWindowTakenInOnePassMatchesThePainterOverACopyOfTheWindow) {
   }
 }
 
-// A page's own pixels kept and shown again over the window: a piece far
-// larger than the caches (a page over most of the window) goes into the
-// window past them, byte for byte as a small one does, at odd places and
-// widths, and nothing beside the pieces is written. Into the kept pictures
-// and back from the picture under the page, all read again soon, it goes
-// through them.
-TEST(Damage, APieceFarLargerThanTheCachesIsShownPastThemByteForByte) {
-  tk::testing::ensure_application();
-  QImage window(1283, 721, QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < window.height(); ++y)
-    for (int x = 0; x < window.width(); ++x) window.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, 255));
-  const QImage original = window.copy();
-  struct Case {
-    const char* what;
-    std::vector<Rect> pieces;
-    std::size_t aside;
-  };
-  const Case cases[] = {
-      {"a page", {{3, 1, 1101, 700}}, 1},
-      {"a page and a small piece", {{0, 0, 1283, 500}, {5, 600, 17, 9}}, 1},
-      {"small pieces", {{7, 3, 300, 200}, {401, 403, 211, 99}}, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    QImage shown = window.copy(), picture(window.size(), window.format()), layer;
-    picture.fill(Qt::red);
-    render::ImageSurfaces surfaces(shown, picture, &layer);
-    surfaces.window_to_layer_picture(c.pieces);
-    surfaces.window_parts_to_picture(c.pieces);
-    ASSERT_TRUE(surfaces.has_layer_picture(c.pieces));
-    shown.fill(Qt::blue);
-    surfaces.picture_to_window(c.pieces);
-    EXPECT_EQ(surfaces.copied_aside(), 0u);
-    QImage from_picture = shown.copy();
-    shown.fill(Qt::blue);
-    surfaces.layer_picture_to_window(c.pieces);
-    EXPECT_EQ(surfaces.copied_aside(), c.aside);
-    QRegion in;
-    for (const Rect& r : c.pieces) in += QRect(int(r.x), int(r.y), int(r.width), int(r.height));
-    int wrong = 0;
-    for (int y = 0; y < window.height(); ++y)
-      for (int x = 0; x < window.width(); ++x) {
-        const QRgb expected = in.contains(QPoint(x, y)) ? original.pixel(x, y) : QColor(Qt::blue).rgba();
-        wrong += shown.pixel(x, y) != expected;
-        wrong += from_picture.pixel(x, y) != expected;
-      }
-    EXPECT_EQ(wrong, 0);
-  }
-}
-
 // Which command a repaint of a small rectangle starts from: the last box of
 // one opaque colour that hides everything under it there.
 TEST(Damage, ARepaintStartsAtTheLastOpaqueBoxThatHidesTheRectangle) {

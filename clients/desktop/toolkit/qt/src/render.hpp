@@ -37,9 +37,9 @@ QPainterPath to_qpath(const Path& path);
 // done_aside() puts such copies before whatever is written next.
 void copy_aside(uchar* to, const uchar* from, std::size_t bytes);
 void done_aside();
-// From this many pixels on, a picture copied into the window or out of it
-// (a photograph or a page filling most of it) is far larger than the
-// caches, and is written past them.
+// From this many pixels on, a picture's copy written into the window (a
+// photograph filling most of it) is far larger than the caches, and is
+// written past them.
 constexpr qint64 aside_from_pixels = qint64(1) << 19;
 
 // How a picture the painter does not scale lands in device pixels `px`.

@@ -989,16 +989,9 @@ QRect device_bounds(const std::vector<Rect>& rects, const QImage& window) {
 
 // The window's device pixels under the rectangles copied from one image of
 // its form to another, each holding the window from its own top-left corner
-// (`from` shows the window's pixel p at p - from_origin). With
-// `may_go_aside`, a piece far larger than the caches goes past them: a
-// page's kept picture shown again over the window, whose pixels are next
-// read when the window is shown. Pixels read again soon stay in the caches:
-// a picture (dimmed into the window, or drawn from), and the window shown
-// from the picture under a layer, which the next layer takes in again.
-// How many pieces went past them.
-std::size_t copy_rects(const std::vector<Rect>& rects, const QImage& window, const QImage& from, QPoint from_origin,
-                       QImage& to, QPoint to_origin, bool may_go_aside) {
-  std::size_t aside_pieces = 0;
+// (`from` shows the window's pixel p at p - from_origin).
+void copy_rects(const std::vector<Rect>& rects, const QImage& window, const QImage& from, QPoint from_origin, QImage& to,
+                QPoint to_origin) {
   const int bytes = window.depth() / 8;
   // The rows of a narrow piece (a panel's edge) each lie in cache lines of
   // their own, rarely in the caches: they are asked for some rows ahead, so
@@ -1011,32 +1004,27 @@ std::size_t copy_rects(const std::vector<Rect>& rects, const QImage& window, con
     const QRect area = on_device(r, window.devicePixelRatio()).intersected(window.rect());
     if (area.isEmpty()) continue;
     const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
-    const bool aside = may_go_aside && qint64(area.width()) * area.height() >= aside_from_pixels;
     const uchar* source = from_bits + (area.top() - from_origin.y()) * from_line + qsizetype(area.x() - from_origin.x()) * bytes;
     uchar* target = to_bits + (area.top() - to_origin.y()) * to_line + qsizetype(area.x() - to_origin.x()) * bytes;
     for (int y = area.top(); y <= area.bottom(); ++y, source += from_line, target += to_line) {
       if (y + ahead <= area.bottom()) {
         __builtin_prefetch(source + ahead * from_line);
-        if (!aside) __builtin_prefetch(target + ahead * to_line, 1);
+        __builtin_prefetch(target + ahead * to_line, 1);
       }
-      if (aside) copy_aside(target, source, row);
-      else std::memcpy(target, source, row);
+      std::memcpy(target, source, row);
     }
-    if (aside) done_aside();
-    aside_pieces += aside;
   }
-  return aside_pieces;
 }
 }  // namespace
 
 void ImageSurfaces::window_parts_to_picture(const std::vector<Rect>& rects) {
   if (window_.depth() % 8 != 0 || picture_.depth() != window_.depth()) return window_to_picture();
-  copy_rects(rects, window_, window_, {}, picture_, {}, false);
+  copy_rects(rects, window_, window_, {}, picture_, {});
 }
 
 void ImageSurfaces::picture_to_window(const std::vector<Rect>& rects) {
   if (window_.depth() % 8 != 0 || picture_.depth() != window_.depth()) return;
-  copy_rects(rects, window_, picture_, {}, window_, {}, false);
+  copy_rects(rects, window_, picture_, {}, window_, {});
 }
 
 // The layer's picture holds the pixels of the box round its rectangles
@@ -1056,7 +1044,7 @@ void ImageSurfaces::window_to_layer_picture(const std::vector<Rect>& rects) {
   if (layer_->size() != bounds.size() || layer_->format() != window_.format()) *layer_ = QImage(bounds.size(), window_.format());
   layer_->setDevicePixelRatio(ratio);
   layer_->setOffset(bounds.topLeft());
-  copy_rects(rects, window_, window_, {}, *layer_, bounds.topLeft(), false);
+  copy_rects(rects, window_, window_, {}, *layer_, bounds.topLeft());
 }
 
 void ImageSurfaces::picture_to_layer_under(const std::vector<Rect>& rects) {
@@ -1072,7 +1060,7 @@ void ImageSurfaces::picture_to_layer_under(const std::vector<Rect>& rects) {
   if (layer_under_->size() != bounds.size() || layer_under_->format() != window_.format())
     *layer_under_ = QImage(bounds.size(), window_.format());
   layer_under_->setOffset(bounds.topLeft());
-  copy_rects(rects, window_, picture_, {}, *layer_under_, bounds.topLeft(), false);
+  copy_rects(rects, window_, picture_, {}, *layer_under_, bounds.topLeft());
 }
 
 bool ImageSurfaces::has_layer_under(const std::vector<Rect>& rects) const {
@@ -1100,11 +1088,11 @@ bool ImageSurfaces::layer_under_matches(const std::vector<Rect>& rects) const {
 
 // Called only where `has_layer_picture` holds for the rectangles.
 void ImageSurfaces::layer_picture_to_window(const std::vector<Rect>& rects) {
-  copied_aside_ += copy_rects(rects, window_, *layer_, layer_->offset(), window_, {}, true);
+  copy_rects(rects, window_, *layer_, layer_->offset(), window_, {});
 }
 
 void ImageSurfaces::window_parts_to_layer_picture(const std::vector<Rect>& rects) {
-  copy_rects(rects, window_, window_, {}, *layer_, layer_->offset(), false);
+  copy_rects(rects, window_, window_, {}, *layer_, layer_->offset());
 }
 
 }  // namespace tk::render

@@ -229,15 +229,12 @@ class ImageSurfaces final : public Underlay::Surfaces {
   bool has_layer_under(const std::vector<Rect>& rects) const override;
 
   static void paint_on(QImage& image, const std::function<void(QPainter&)>& paint);
-  // How many pieces far larger than the caches were copied past them.
-  std::size_t copied_aside() const { return copied_aside_; }
 
  private:
   QImage& window_;
   QImage& picture_;
   QImage* layer_;
   QImage* layer_under_;
-  std::size_t copied_aside_ = 0;
 };
 
 }  // namespace tk::render
