@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -286,56 +287,44 @@ void run_hover(std::size_t count, int frames) {
   print("hover", count, hover, reference);
 }
 
-void run_menu(std::size_t count, int frames) {
+// Something opening over the chat screen (`open`), each opening measured
+// and the closing after it (`close`) outside the measure, as in the
+// screen's run, beside a repaint of the same window.
+static void run_opening(std::size_t count, int frames, const char* name,
+                        const std::function<ChatMessage(const Bench&)>& opening_of, const ChatMessage& shut) {
   Bench b(count, nullptr);
   b.redraw();
   b.move_to({1100, 500});
   b.redraw();
   b.sample.state.layer_animations.motion_allowed = false;  // it opens at once
-  Figures repaint, menu;
+  Figures repaint, opening;
   b.measure_repaint(repaint);
-  // Each opening measured, the closing after it outside the measure, as in
-  // the screen's run.
+  const ChatMessage open = opening_of(b);
   const auto close = [&] {
-    b.send({MessageTag::close_message_menu, {}});
+    b.send(shut);
     b.redraw();
   };
   for (int done = 0; done < frames; done += frames_per_round) {
-    b.measure(menu, [&] { b.send({MessageTag::toggle_message_menu, b.newest()}); }, [&] { b.redraw(); }, close,
-              std::min(frames_per_round, frames - done));
+    b.measure(opening, [&] { b.send(open); }, [&] { b.redraw(); }, close, std::min(frames_per_round, frames - done));
     close();
   }
   const double reference = median(repaint.total);
   print("repaint", count, repaint, reference);
-  print("menu", count, menu, reference);
+  print(name, count, opening, reference);
+}
+
+void run_menu(std::size_t count, int frames) {
+  run_opening(
+      count, frames, "menu", [](const Bench& b) { return ChatMessage{MessageTag::toggle_message_menu, b.newest()}; },
+      {MessageTag::close_message_menu, {}});
 }
 
 void run_picker_open(std::size_t count, int frames) {
-  Bench b(count, nullptr);
-  b.redraw();
-  b.move_to({1100, 500});
-  b.redraw();
-  b.sample.state.layer_animations.motion_allowed = false;  // it opens at once
-  Figures repaint, picker;
-  b.measure_repaint(repaint);
   PickerMessage open;
   open.kind = PickerMessage::Kind::open;
   PickerMessage shut;
   shut.kind = PickerMessage::Kind::close;
-  // Each opening measured, the closing after it outside the measure, as in
-  // the screen's run.
-  const auto close = [&] {
-    b.send(Bench::picker(shut));
-    b.redraw();
-  };
-  for (int done = 0; done < frames; done += frames_per_round) {
-    b.measure(picker, [&] { b.send(Bench::picker(open)); }, [&] { b.redraw(); }, close,
-              std::min(frames_per_round, frames - done));
-    close();
-  }
-  const double reference = median(repaint.total);
-  print("repaint", count, repaint, reference);
-  print("picker", count, picker, reference);
+  run_opening(count, frames, "picker", [&](const Bench&) { return Bench::picker(open); }, Bench::picker(shut));
 }
 
 }  // namespace tegul::chat::views::bench
