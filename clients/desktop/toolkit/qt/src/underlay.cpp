@@ -305,13 +305,10 @@ void fill_row(quint32* row, quint32* keep, int n, quint32 colour) {
   for (; x < n; ++x) keep[x] = row[x], row[x] = colour;
 }
 
-}  // namespace
-
 #if defined(TK_WIDE_VEIL)
-namespace {
-// copy_aside with the wider vector units: half the steps. `to` is on a
-// 32-byte block.
-__attribute__((target("avx2"))) std::size_t copy_aside_wide(uchar* to, const uchar* from, std::size_t bytes) {
+// copy_past_caches with the wider vector units: half the steps. `to` is on
+// a 32-byte block.
+__attribute__((target("avx2"))) std::size_t copy_past_caches_wide(uchar* to, const uchar* from, std::size_t bytes) {
   std::size_t i = 0;
   for (; i + 64 <= bytes; i += 64) {
     const auto* f = reinterpret_cast<const __m256i*>(from + i);
@@ -322,17 +319,16 @@ __attribute__((target("avx2"))) std::size_t copy_aside_wide(uchar* to, const uch
   }
   return i;
 }
-}  // namespace
 #endif
 
-// Past the caches, as the kept copy above.
-void copy_aside(uchar* to, const uchar* from, std::size_t bytes) {
+// `bytes` bytes copied past the caches, as the kept copy above.
+void copy_past_caches(uchar* to, const uchar* from, std::size_t bytes) {
   std::size_t i = 0;
 #if defined(TK_WIDE_VEIL)
   if (wide()) {
     const std::size_t head = std::min(bytes, (32 - (reinterpret_cast<std::uintptr_t>(to) & 31)) & 31);
     std::memcpy(to, from, head);
-    i = head + copy_aside_wide(to + head, from + head, bytes - head);
+    i = head + copy_past_caches_wide(to + head, from + head, bytes - head);
     std::memcpy(to + i, from + i, bytes - i);
     return;
   }
@@ -354,11 +350,18 @@ void copy_aside(uchar* to, const uchar* from, std::size_t bytes) {
   std::memcpy(to + i, from + i, bytes - i);
 }
 
-void done_aside() {
+// Such copies put before whatever is written next.
+void past_caches_done() {
 #if defined(__SSE2__)
   _mm_sfence();
 #endif
 }
+
+}  // namespace
+
+// Kept here, where the passes over the window inline them.
+void copy_aside(uchar* to, const uchar* from, std::size_t bytes) { copy_past_caches(to, from, bytes); }
+void done_aside() { past_caches_done(); }
 
 namespace {
 
@@ -883,8 +886,8 @@ void ImageSurfaces::make_picture() {
 
 void ImageSurfaces::window_to_picture() {
   if (picture_.bytesPerLine() == window_.bytesPerLine() && picture_.sizeInBytes() == window_.sizeInBytes()) {
-    copy_aside(picture_.bits(), window_.constBits(), std::size_t(window_.sizeInBytes()));
-    done_aside();
+    copy_past_caches(picture_.bits(), window_.constBits(), std::size_t(window_.sizeInBytes()));
+    past_caches_done();
   } else {
     picture_ = window_.copy();
   }
@@ -972,9 +975,9 @@ bool ImageSurfaces::take_window(const Taking& taking) {
   }
   for (const QRect& area : QRegion(window_.rect()).subtracted(done))
     for (int y = area.top(); y <= area.bottom(); ++y)
-      copy_aside(reinterpret_cast<uchar*>(kept(y, area.x())), reinterpret_cast<const uchar*>(shown(y, area.x())),
+      copy_past_caches(reinterpret_cast<uchar*>(kept(y, area.x())), reinterpret_cast<const uchar*>(shown(y, area.x())),
                  std::size_t(area.width()) * sizeof(quint32));
-  done_aside();
+  past_caches_done();
   picture_.setDevicePixelRatio(ratio);
   return true;
 }
