@@ -855,11 +855,6 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     para->draw(*p, QPointF(t.at.x, t.at.y));
   };
 
-  // An opaque picture drawn unscaled at whole pixels of a window kept in an
-  // image, in rectangular clips only: its pixels are written straight into
-  // the window's, as the painter would write them, in one pass (the
-  // painter converts each span into a buffer, then copies it, on its
-  // threads). False when the painter must draw it.
   // Whether the painter writes straight into the window's image, whole and
   // in rectangular clips.
   auto plain_into_window = [&] {
@@ -867,17 +862,29 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
            p->compositionMode() == QPainter::CompositionMode_SourceOver &&
            (into->format() == QImage::Format_ARGB32_Premultiplied || into->format() == QImage::Format_RGB32);
   };
-  auto copy_opaque = [&](const QImage& picture, QPoint corner) {
-    if (!plain_into_window() || picture.format() != QImage::Format_RGBX8888) return false;
+  // The rows of an unscaled picture whose top-left corner lands on window
+  // pixel `corner`, as far as the clip shows them, each written into the
+  // window's pixels by `row(from, to, pixels)`.
+  auto write_rows = [&](const QImage& picture, QPoint corner, const auto& row) {
     // The device holds the window's pixels from `origin` on.
     const QPoint at = corner - origin;
     const QRect whole(at, picture.size());
     clip->each([&](const QRect& shown) {
       const QRect area = whole.intersected(shown);
       for (int y = area.top(); y <= area.bottom(); ++y)
-        opaque_row(picture.constScanLine(y - at.y()) + std::size_t(area.x() - at.x()) * 4,
-                   reinterpret_cast<quint32*>(into->scanLine(y)) + area.x(), area.width());
+        row(picture.constScanLine(y - at.y()) + std::size_t(area.x() - at.x()) * 4,
+            into->scanLine(y) + std::size_t(area.x()) * 4, area.width());
     });
+  };
+  // An opaque picture drawn unscaled at whole pixels of a window kept in an
+  // image, in rectangular clips only: its pixels are written straight into
+  // the window's, as the painter would write them, in one pass (the
+  // painter converts each span into a buffer, then copies it, on its
+  // threads). False when the painter must draw it.
+  auto copy_opaque = [&](const QImage& picture, QPoint corner) {
+    if (!plain_into_window() || picture.format() != QImage::Format_RGBX8888) return false;
+    write_rows(picture, corner,
+               [](const uchar* from, uchar* to, int n) { opaque_row(from, reinterpret_cast<quint32*>(to), n); });
     return true;
   };
   // An opaque copy in premultiplied pixels drawn unscaled on an unscaled
@@ -890,18 +897,10 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
         picture.format() != QImage::Format_ARGB32_Premultiplied)
       return false;
     const QPointF on_device = p->worldTransform().map(at);
-    const QPoint corner = QPoint(qRound(on_device.x()), qRound(on_device.y())) - origin;
-    const QRect whole(corner, picture.size());
     const bool past_caches = qint64(picture.width()) * picture.height() >= aside_from_pixels;
-    clip->each([&](const QRect& shown) {
-      const QRect area = whole.intersected(shown);
-      const std::size_t bytes = std::size_t(area.width()) * 4;
-      for (int y = area.top(); y <= area.bottom(); ++y) {
-        const uchar* from = picture.constScanLine(y - corner.y()) + std::size_t(area.x() - corner.x()) * 4;
-        uchar* to = into->scanLine(y) + std::size_t(area.x()) * 4;
-        if (past_caches) copy_aside(to, from, bytes);
-        else std::memcpy(to, from, bytes);
-      }
+    write_rows(picture, QPoint(qRound(on_device.x()), qRound(on_device.y())), [&](const uchar* from, uchar* to, int n) {
+      if (past_caches) copy_aside(to, from, std::size_t(n) * 4);
+      else std::memcpy(to, from, std::size_t(n) * 4);
     });
     if (past_caches) done_aside();
     past_caches_ += past_caches;

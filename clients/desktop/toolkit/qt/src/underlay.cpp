@@ -976,7 +976,7 @@ bool ImageSurfaces::take_window(const Taking& taking) {
   for (const QRect& area : QRegion(window_.rect()).subtracted(done))
     for (int y = area.top(); y <= area.bottom(); ++y)
       copy_past_caches(reinterpret_cast<uchar*>(kept(y, area.x())), reinterpret_cast<const uchar*>(shown(y, area.x())),
-                 std::size_t(area.width()) * sizeof(quint32));
+                       std::size_t(area.width()) * sizeof(quint32));
   past_caches_done();
   picture_.setDevicePixelRatio(ratio);
   return true;

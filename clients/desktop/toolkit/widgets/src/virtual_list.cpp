@@ -643,7 +643,7 @@ bool VirtualList::make_row(State::Built& b, bool fresh) const {
   return true;
 }
 
-void VirtualList::unpark_at(State& s, std::size_t p) {
+void VirtualList::drop_parked(State& s, std::size_t p) {
   if (p + 1 != s.parked.size()) s.parked[p] = std::move(s.parked.back());
   s.parked.pop_back();
 }
@@ -664,7 +664,7 @@ bool VirtualList::unpark(State& s, std::size_t i, State::Built& b, Tree& tree) c
     tree = std::move(it->tree);
   }
   // Kept or not, the row is built now: its old element is of no more use.
-  unpark_at(s, std::size_t(it - s.parked.begin()));
+  drop_parked(s, std::size_t(it - s.parked.begin()));
   return same;
 }
 
@@ -806,7 +806,7 @@ void VirtualList::drop_far_rows(Tree& tree, Layout layout, Shell& shell, const R
       if (s.parked.size() > max_parked) {
         const auto oldest = std::min_element(s.parked.begin(), s.parked.end(),
                                              [](const State::Parked& a, const State::Parked& b) { return a.age < b.age; });
-        unpark_at(s, std::size_t(oldest - s.parked.begin()));
+        drop_parked(s, std::size_t(oldest - s.parked.begin()));
       }
     }
     gone[k] = 1;

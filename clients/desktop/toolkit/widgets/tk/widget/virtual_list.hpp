@@ -242,7 +242,7 @@ class VirtualList final : public Widget {
   // model it has now; its tree goes to `tree`.
   bool unpark(State& s, std::size_t i, State::Built& b, Tree& tree) const;
   // The row let go of at p no longer kept: the last takes its place.
-  static void unpark_at(State& s, std::size_t p);
+  static void drop_parked(State& s, std::size_t p);
   void resolve_position(State& s, float view_height) const;
   double view_top_of(State& s, float view_height) const;
   void hold_at(State& s, double view_top, float view_height) const;
